@@ -1,0 +1,53 @@
+// The console back-end contract: what the screen logic needs from whatever shows
+// the cells and gives the keys. Back-ends: "terminal" (a real terminal), "headless"
+// (no terminal: tests, pipes) and a recording one for tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual const char* Name() const = 0;
+
+  // The console is being created / destroyed. Open takes the device (a terminal:
+  // alternate screen, raw mode) and starts feeding key messages to `window`.
+  virtual void Open(std::uint32_t window) { (void)window; }
+  virtual void Close() {}
+
+  // Drawing, in the console's terms. A back-end that redraws by difference may
+  // ignore these and draw at Present.
+  virtual void DrawRun(int column, int row, const std::uint8_t* chars, int count, std::uint8_t attr) {
+    (void)column; (void)row; (void)chars; (void)count; (void)attr;
+  }
+  virtual void ScrollUp(std::uint8_t fill_attr, bool slow) { (void)fill_attr; (void)slow; }
+  virtual void RepaintAll() {}
+  // Brings the device up to date with the cells (called once per pump).
+  virtual void Present(const std::uint8_t* chars, const std::uint8_t* attrs, int cursor_column,
+                       int cursor_row, bool cursor_visible) {
+    (void)chars; (void)attrs; (void)cursor_column; (void)cursor_row; (void)cursor_visible;
+  }
+  virtual void SetColourMap(const std::uint8_t map[16]) { (void)map; }
+  virtual void SetTitle(std::string_view cp1252_title) { (void)cp1252_title; }
+  virtual void Bell() {}
+  virtual void Resized() {}
+
+  // The system clipboard, in UTF-8; the console keeps its own copy as well.
+  virtual void SetSystemClipboard(std::string_view utf8) { (void)utf8; }
+  virtual bool GetSystemClipboard(std::string& utf8) { (void)utf8; return false; }
+
+  // Called when a key wait is about to sleep with the key queue empty. A back-end
+  // with no more input posts what stands for it (headless: Enter) and returns true.
+  virtual bool InputExhausted() { return false; }
+};
+
+// Back-ends by name: "terminal", "headless". Null for an unknown name.
+Backend* CreateBackend(std::string_view name);
+// The default: "terminal" when standard input is a terminal, else "headless".
+const char* DefaultBackendName();
+
+}  // namespace console

@@ -1,0 +1,448 @@
+// Terminal drawing of the console by difference: only changed cells are written,
+// in runs per row, with the shortest cursor moves and colour changes, inside one
+// synchronized update; a scroll of the whole grid becomes a line deletion.
+#include "console/term_render.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp1252.h"
+
+namespace term_render {
+namespace {
+
+struct Rgb { int r, g, b; };
+
+// The console's fixed palette.
+constexpr Rgb kPalette[16] = {
+    {0, 0, 0},       {0, 0, 255},     {0, 255, 0},     {0, 255, 255},
+    {255, 0, 0},     {142, 0, 142},   {68, 34, 34},    {192, 192, 192},
+    {128, 128, 128}, {128, 128, 255}, {128, 255, 128}, {128, 255, 255},
+    {255, 128, 128}, {255, 128, 255}, {255, 255, 0},   {255, 255, 255}};
+
+// ANSI foreground of the same role as each palette index (DOS order -> ANSI order);
+// backgrounds are these plus 10.
+constexpr int kAnsiForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37,
+                                     90, 94, 92, 96, 91, 95, 93, 97};
+
+constexpr char32_t kPlaceholder = 0x25AF;  // WHITE VERTICAL RECTANGLE
+constexpr int kMaxBridge = 6;              // longest gap of unchanged cells worth redrawing
+// Worst case per cell: a cursor move, a full colour change and a 3-byte glyph.
+constexpr std::size_t kScratchSize = kCells * 64 + 1024;
+constexpr std::size_t kPrefixRoom = 32;    // room before the body for the update's prefix
+
+constexpr std::string_view kSyncBegin = "\x1b[?2026h";
+constexpr std::string_view kSyncEnd = "\x1b[?2026l";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+
+// Appends into a buffer sized in advance for the worst case.
+struct Writer {
+  char* p;
+  void Put(std::string_view s) { std::memcpy(p, s.data(), s.size()); p += s.size(); }
+  void Put(const char* s, std::size_t n) { std::memcpy(p, s, n); p += n; }
+  void Ch(char c) { *p++ = c; }
+  void Num(int n) {
+    char tmp[12];
+    int i = 0;
+    do { tmp[i++] = static_cast<char>('0' + n % 10); n /= 10; } while (n > 0);
+    while (i > 0) *p++ = tmp[--i];
+  }
+};
+
+int Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+int EncodeUtf8(char32_t cp, char* out) {
+  if (cp < 0x80) { out[0] = static_cast<char>(cp); return 1; }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | (cp >> 12));
+  out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 3;
+}
+
+bool IsControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+void SetParam(Renderer::Param& p, std::string_view text) {
+  std::size_t n = std::min(text.size(), sizeof p.text);
+  std::memcpy(p.text, text.data(), n);
+  p.len = static_cast<std::uint8_t>(n);
+}
+
+void ForgetTerminalState(Renderer& r) {
+  r.pen_fg = r.pen_bg = -1;
+  r.cur_row = r.cur_col = -1;
+  r.cursor_shown = -1;
+}
+
+void EnsureConfigured(Renderer& r) {
+  if (!r.configured) {
+    constexpr std::uint8_t kIdentity[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    Configure(r, false, kIdentity);
+  }
+}
+
+// Bytes of the SGR that takes the pen (pf, pb) to (fg, bg).
+int SgrLen(const Renderer& r, int pf, int pb, int fg, int bg) {
+  if (pf == fg && pb == bg) return 0;
+  if (pf < 0 || pb < 0) return 4 + r.fg_param[fg].len + 1 + r.bg_param[bg].len + 1;
+  if (pf != fg && pb != bg) return 2 + r.fg_param[fg].len + 1 + r.bg_param[bg].len + 1;
+  return 2 + (pf != fg ? r.fg_param[fg].len : r.bg_param[bg].len) + 1;
+}
+
+// Sets both colours explicitly when the pen is unknown, after a reset of any other
+// attribute someone may have left; else only the colours that change.
+void SetPen(Renderer& r, Writer& w, int fg, int bg) {
+  w.Put("\x1b[", 2);
+  if (r.pen_fg < 0 || r.pen_bg < 0) w.Put("0;", 2);
+  bool fg_changes = fg != r.pen_fg || r.pen_bg < 0;
+  bool bg_changes = bg != r.pen_bg || r.pen_fg < 0;
+  if (fg_changes) w.Put(r.fg_param[fg].text, r.fg_param[fg].len);
+  if (fg_changes && bg_changes) w.Ch(';');
+  if (bg_changes) w.Put(r.bg_param[bg].text, r.bg_param[bg].len);
+  w.Ch('m');
+  r.pen_fg = fg;
+  r.pen_bg = bg;
+}
+
+// Moves the terminal cursor to (row, col) with the shortest sequence that the
+// known cursor position allows.
+void MoveTo(Renderer& r, Writer& w, int row, int col) {
+  if (r.cur_row == row && r.cur_col == col) return;
+  char kind = 'H';
+  int n = 0;
+  int best = (row == 0 && col == 0) ? 3 : 3 + Digits(row + 1) + (col > 0 ? 1 + Digits(col + 1) : 0);
+  auto consider = [&](int len, char k, int count) {
+    if (len < best) { best = len; kind = k; n = count; }
+  };
+  if (r.cur_row == row) {
+    if (col == 0) consider(1, '\r', 0);
+    consider(3 + (col > 0 ? Digits(col + 1) : 0), 'G', col + 1);
+    if (r.cur_col >= 0) {
+      int d = col > r.cur_col ? col - r.cur_col : r.cur_col - col;
+      consider(3 + (d > 1 ? Digits(d) : 0), col > r.cur_col ? 'C' : 'D', d);
+    }
+  } else if (r.cur_row >= 0) {
+    // The current row is never the terminal's last here, so the line feed cannot scroll.
+    if (row == r.cur_row + 1 && col == 0) consider(2, '\n', 0);
+    if (r.cur_col == col) {
+      int d = row > r.cur_row ? row - r.cur_row : r.cur_row - row;
+      consider(3 + (d > 1 ? Digits(d) : 0), row > r.cur_row ? 'B' : 'A', d);
+    }
+  }
+  switch (kind) {
+    case '\r': w.Ch('\r'); break;
+    case '\n': w.Put("\r\n", 2); break;
+    case 'H':
+      w.Put("\x1b[", 2);
+      if (row > 0 || col > 0) w.Num(row + 1);
+      if (col > 0) { w.Ch(';'); w.Num(col + 1); }
+      w.Ch('H');
+      break;
+    default:
+      w.Put("\x1b[", 2);
+      if (n > 1) w.Num(n);
+      w.Ch(kind);
+      break;
+  }
+  r.cur_row = row;
+  r.cur_col = col;
+}
+
+// Writes one cell at the cursor, which stands at column `col`. After the
+// terminal's last column the cursor column is unknown (it may wait to wrap).
+inline void DrawCell(Renderer& r, Writer& w, std::uint8_t ch, std::uint8_t attr, int col) {
+  int fg = r.palette_of[attr & 15];
+  int bg = r.palette_of[attr >> 4];
+  if (fg != r.pen_fg || bg != r.pen_bg) SetPen(r, w, fg, bg);
+  const Renderer::Glyph& g = r.glyphs[ch];
+  std::memcpy(w.p, g.bytes, 4);
+  w.p += g.len;
+  r.cur_col = col + 1 < r.term_cols ? col + 1 : -1;
+}
+
+// Draws the changed cells of one row in runs, bridging a short gap of unchanged
+// cells when redrawing it costs fewer bytes than moving over it.
+void DrawRow(Renderer& r, Writer& w, const Frame& f, int row, int vis_cols) {
+  const std::uint8_t* nc = f.chars + row * kColumns;
+  const std::uint8_t* na = f.attrs + row * kColumns;
+  const std::uint8_t* oc = r.last.chars + row * kColumns;
+  const std::uint8_t* oa = r.last.attrs + row * kColumns;
+  const bool force = r.force_row[row];
+  if (!force && std::memcmp(nc, oc, vis_cols) == 0 && std::memcmp(na, oa, vis_cols) == 0) return;
+  auto changed = [&](int c) { return force || nc[c] != oc[c] || na[c] != oa[c]; };
+
+  int c = 0;
+  while (c < vis_cols) {
+    if (!changed(c)) { ++c; continue; }
+    MoveTo(r, w, row, c);
+    for (;;) {
+      DrawCell(r, w, nc[c], na[c], c);
+      ++c;
+      if (c >= vis_cols) break;
+      if (changed(c)) continue;
+      int g = c;
+      while (g < vis_cols && g - c < kMaxBridge && !changed(g)) ++g;
+      if (g >= vis_cols || !changed(g)) break;
+      // Cost of moving over the gap against redrawing it, both up to cell g's colours.
+      int gfg = r.palette_of[na[g] & 15], gbg = r.palette_of[na[g] >> 4];
+      int gap = g - c;
+      int move = 3 + (gap > 1 ? Digits(gap) : 0) + SgrLen(r, r.pen_fg, r.pen_bg, gfg, gbg);
+      int bridge = 0, pf = r.pen_fg, pb = r.pen_bg;
+      for (int k = c; k <= g && bridge < move; ++k) {
+        int fg = r.palette_of[na[k] & 15], bg = r.palette_of[na[k] >> 4];
+        bridge += SgrLen(r, pf, pb, fg, bg) + (k < g ? r.glyphs[nc[k]].len : 0);
+        pf = fg;
+        pb = bg;
+      }
+      if (bridge >= move) break;
+      for (; c < g; ++c) DrawCell(r, w, nc[c], na[c], c);
+    }
+  }
+}
+
+bool RowSame(const Frame& a, int ra, const Frame& b, int rb) {
+  return std::memcmp(a.chars + ra * kColumns, b.chars + rb * kColumns, kColumns) == 0 &&
+         std::memcmp(a.attrs + ra * kColumns, b.attrs + rb * kColumns, kColumns) == 0;
+}
+
+// How many rows the grid scrolled up since the last frame, when deleting that many
+// lines and drawing the rest saves at least a few rows over drawing in place; else 0.
+int FindScroll(const Frame& last, const Frame& f) {
+  int in_place = 0;
+  for (int row = 0; row < kRows; ++row) in_place += RowSame(f, row, last, row) ? 0 : 1;
+  int best = in_place - 2, best_k = 0;
+  for (int k = 1; k < best && k < kRows; ++k) {
+    int rows = k;
+    for (int row = 0; row + k < kRows && rows < best; ++row)
+      rows += RowSame(f, row, last, row + k) ? 0 : 1;
+    if (rows < best) { best = rows; best_k = k; }
+  }
+  return best_k;
+}
+
+// Deletes k lines at the top of the grid's rows, so the terminal holds the last
+// frame moved up by k; the k rows that enter at the bottom are drawn in full.
+void ScrollUp(Renderer& r, Writer& w, int k) {
+  if (r.term_cols > kColumns) {
+    // Lines entering take the current background right across the terminal: keep
+    // the area outside the cells in the default colours.
+    w.Put("\x1b[0m");
+    r.pen_fg = r.pen_bg = -1;
+  }
+  bool region = r.term_rows > kRows;
+  if (region) {
+    w.Put("\x1b[1;25r");  // also homes the cursor
+    r.cur_row = r.cur_col = 0;
+  } else {
+    MoveTo(r, w, 0, 0);
+  }
+  w.Put("\x1b[", 2);
+  if (k > 1) w.Num(k);
+  w.Ch('M');
+  if (region) w.Put("\x1b[r");  // whole screen again; homes the cursor
+  r.cur_row = r.cur_col = 0;
+
+  std::size_t moved = static_cast<std::size_t>(kRows - k) * kColumns;
+  std::memmove(r.last.chars, r.last.chars + k * kColumns, moved);
+  std::memmove(r.last.attrs, r.last.attrs + k * kColumns, moved);
+  for (int row = kRows - k; row < kRows; ++row) r.force_row[row] = true;
+}
+
+// A repaint of a larger terminal clears what lies outside the cells.
+void ClearOutside(Renderer& r, Writer& w) {
+  if (r.term_cols <= kColumns && r.term_rows <= kRows) return;
+  w.Put("\x1b[0m");
+  r.pen_fg = r.pen_bg = -1;
+  if (r.term_cols > kColumns) {
+    for (int row = 0; row < std::min(kRows, r.term_rows); ++row) {
+      MoveTo(r, w, row, kColumns);
+      w.Put("\x1b[K");
+    }
+  }
+  if (r.term_rows > kRows) {
+    MoveTo(r, w, kRows, 0);
+    w.Put("\x1b[J");
+  }
+}
+
+// Where the cursor of `f` shows on this terminal.
+void CursorCell(const Renderer& r, const Frame& f, int& row, int& col) {
+  row = std::clamp(f.cursor_row, 0, std::min(kRows, r.term_rows) - 1);
+  col = std::clamp(f.cursor_col, 0, std::min(kColumns, r.term_cols) - 1);
+}
+
+// Places and shows the cursor, or hides it, as `f` asks.
+void FinishCursor(Renderer& r, Writer& w, const Frame& f) {
+  if (f.cursor_visible) {
+    int row, col;
+    CursorCell(r, f, row, col);
+    MoveTo(r, w, row, col);
+    if (r.cursor_shown != 1) { w.Put(kShowCursor); r.cursor_shown = 1; }
+  } else if (r.cursor_shown != 0) {
+    w.Put(kHideCursor);
+    r.cursor_shown = 0;
+  }
+}
+
+}  // namespace
+
+void Configure(Renderer& r, bool truecolor, const std::uint8_t colour_map[16]) {
+  bool same = r.configured && r.truecolor == truecolor &&
+              std::memcmp(r.colour_map, colour_map, 16) == 0;
+  r.configured = true;
+  r.truecolor = truecolor;
+  std::memcpy(r.colour_map, colour_map, 16);
+
+  for (int b = 0; b < 256; ++b) {
+    char32_t cp = platform::Cp1252ToCodePoint(static_cast<std::uint8_t>(b));
+    if (cp == 0 || IsControl(cp)) cp = kPlaceholder;
+    Renderer::Glyph& g = r.glyphs[b];
+    std::memset(g.bytes, 0, sizeof g.bytes);
+    g.len = static_cast<std::uint8_t>(EncodeUtf8(cp, g.bytes));
+  }
+  for (int n = 0; n < 16; ++n) r.palette_of[n] = colour_map[n] > 15 ? 0 : colour_map[n];
+  for (int p = 0; p < 16; ++p) {
+    if (truecolor) {
+      const Rgb& c = kPalette[p];
+      std::string rgb = std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
+      SetParam(r.fg_param[p], "38;2;" + rgb);
+      SetParam(r.bg_param[p], "48;2;" + rgb);
+    } else {
+      SetParam(r.fg_param[p], std::to_string(kAnsiForeground[p]));
+      SetParam(r.bg_param[p], std::to_string(kAnsiForeground[p] + 10));
+    }
+  }
+  if (r.scratch.size() < kScratchSize) r.scratch.resize(kScratchSize);
+  if (!same) Invalidate(r);
+}
+
+void SetTerminalSize(Renderer& r, int cols, int rows) {
+  if (cols < 1 || rows < 1) { cols = kColumns; rows = kRows; }
+  r.term_cols = cols;
+  r.term_rows = rows;
+  Invalidate(r);
+}
+
+void Invalidate(Renderer& r) {
+  r.valid = false;
+  ForgetTerminalState(r);
+}
+
+bool TooSmall(const Renderer& r) { return r.term_cols < kColumns || r.term_rows < kRows; }
+
+void Render(Renderer& r, const Frame& frame, std::string& out) {
+  EnsureConfigured(r);
+  const bool full = !r.valid;
+  if (!full && std::memcmp(frame.chars, r.last.chars, kCells) == 0 &&
+      std::memcmp(frame.attrs, r.last.attrs, kCells) == 0 &&
+      frame.cursor_visible == r.last.cursor_visible) {
+    int row0, col0, row1, col1;
+    CursorCell(r, r.last, row0, col0);
+    CursorCell(r, frame, row1, col1);
+    if (!frame.cursor_visible || (row0 == row1 && col0 == col1)) {
+      r.last.cursor_row = frame.cursor_row;
+      r.last.cursor_col = frame.cursor_col;
+      return;
+    }
+  }
+
+  const int vis_cols = std::min(kColumns, r.term_cols);
+  const int vis_rows = std::min(kRows, r.term_rows);
+  if (full) {
+    ForgetTerminalState(r);
+    std::fill(std::begin(r.force_row), std::end(r.force_row), true);
+  }
+
+  // The body is written first; the prefix, which depends on whether anything was
+  // drawn, goes into the room left before it.
+  char* body = r.scratch.data() + kPrefixRoom;
+  Writer w{body};
+  if (!full && !TooSmall(r)) {
+    if (int k = FindScroll(r.last, frame)) ScrollUp(r, w, k);
+  }
+  for (int row = 0; row < vis_rows; ++row) DrawRow(r, w, frame, row, vis_cols);
+  if (full) ClearOutside(r, w);
+  std::fill(std::begin(r.force_row), std::end(r.force_row), false);
+
+  const bool drew = w.p != body;
+  const bool hide = r.cursor_shown != 0 && (drew || !frame.cursor_visible);
+  if (hide) r.cursor_shown = 0;
+  FinishCursor(r, w, frame);
+
+  r.last = frame;
+  r.valid = true;
+  if (w.p == body && !hide) return;  // nothing the terminal shows changed
+
+  char* start = body - kSyncBegin.size() - (hide ? kHideCursor.size() : 0);
+  Writer pre{start};
+  pre.Put(kSyncBegin);
+  if (hide) pre.Put(kHideCursor);
+  w.Put(kSyncEnd);
+  out.append(start, static_cast<std::size_t>(w.p - start));
+}
+
+bool RenderNotice(Renderer& r, std::string_view text, std::string& out) {
+  EnsureConfigured(r);
+  int row, col, width;
+  if (r.term_rows > kRows) {
+    row = kRows; col = 0; width = r.term_cols;
+  } else if (r.term_cols > kColumns) {
+    row = 0; col = kColumns; width = r.term_cols - kColumns;
+  } else {
+    return false;
+  }
+
+  Writer w{r.scratch.data()};
+  w.Put(kSyncBegin);
+  if (r.cursor_shown != 0) { w.Put(kHideCursor); r.cursor_shown = 0; }
+  MoveTo(r, w, row, col);
+  w.Put("\x1b[0m\x1b[K");  // default colours, and clear what an older notice left
+  r.pen_fg = r.pen_bg = -1;
+  out.append(r.scratch.data(), static_cast<std::size_t>(w.p - r.scratch.data()));
+
+  // The text, one column per code point, cut to the room; controls and invalid
+  // UTF-8 become the placeholder.
+  char placeholder[4];
+  int placeholder_len = EncodeUtf8(kPlaceholder, placeholder);
+  constexpr char32_t kMinForLength[5] = {0, 0, 0x80, 0x800, 0x10000};
+  std::size_t i = 0;
+  int used = 0;
+  while (i < text.size() && used < width) {
+    auto b = static_cast<unsigned char>(text[i]);
+    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
+                    : (b & 0xF8) == 0xF0 ? 4 : 0;
+    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = len > 0 && i + len <= text.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      auto c = static_cast<unsigned char>(text[i + k]);
+      ok = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    ok = ok && cp >= kMinForLength[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!ok) {
+      out.append(placeholder, placeholder_len);
+      i += 1;
+    } else {
+      if (IsControl(cp)) out.append(placeholder, placeholder_len);
+      else out.append(text.substr(i, len));
+      i += len;
+    }
+    ++used;
+  }
+  r.cur_row = row;
+  r.cur_col = col + used < r.term_cols ? col + used : -1;
+
+  w.p = r.scratch.data();
+  char* start = w.p;
+  if (r.valid && r.last.cursor_visible) FinishCursor(r, w, r.last);
+  w.Put(kSyncEnd);
+  out.append(start, static_cast<std::size_t>(w.p - start));
+  return true;
+}
+
+}  // namespace term_render

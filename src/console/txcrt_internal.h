@@ -1,0 +1,91 @@
+// The console unit's state, shared by the files of the unit only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "console/console_backend.h"
+#include "console/input_event.h"
+#include "console/txcrt.h"
+
+namespace TxCrt::detail {
+
+constexpr int kQueueSize = 64;
+constexpr platform::HWND kConsoleHwnd = 1;
+
+struct BrailleState {
+  std::uint8_t mode = 0;
+  std::uint8_t chord = 0;
+  std::uint8_t held = 0;
+  bool capital_pending = false;
+  bool capitals_locked = false;
+  bool number_mode = false;
+};
+
+struct ConsoleState {
+  console::Backend* backend = nullptr;
+  std::unique_ptr<console::Backend> owned_backend;
+  bool unit_started = false;
+
+  // Window.
+  bool created = false;
+  bool focused = false;
+  bool waiting_for_key = false;
+  bool break_check = true;
+  std::string window_title;  // CP1252
+  WaveDoneHandler wave_hook = nullptr;
+  bool wave_hook_armed = false;
+
+  // Screen.
+  std::unique_ptr<std::uint8_t[]> chars;
+  std::unique_ptr<std::uint8_t[]> attrs;
+  std::uint8_t current_attr = 0x07;
+  std::int32_t x = 0, y = 0;
+  WriteArea area{0, 0, 0, 0};
+  VideoSettings video{};
+  std::int32_t seg_left = 0, seg_right = 0;  // pending segment of the current row
+
+  // Clipboard: the process's own copy, and what the system clipboard held when we
+  // last set it (to tell whether another program copied since).
+  std::string clipboard;  // CP1252
+  std::string system_clip_at_copy;
+  bool have_clipboard = false;
+
+  // Keyboard.
+  std::uint8_t queue[kQueueSize] = {};
+  std::uint8_t queue_mods[kQueueSize] = {};
+  std::int32_t count = 0;
+  std::uint8_t last_mods = 0;
+  BrailleState braille;
+};
+
+ConsoleState& S();
+
+// Screen internals.
+void AllocateCells();
+void ReleaseCells();
+void Present();
+void DrawSegment(std::int32_t a, std::int32_t b, std::int32_t row);
+
+// Keyboard internals (window procedure handlers).
+void HandleKeyDown(std::uint16_t vk, std::uint8_t mods);
+bool HandleSystemKeyDown(std::uint16_t vk, std::uint8_t mods);
+bool HandleKeyUp(std::uint16_t vk, std::uint8_t mods);
+void HandleChar(std::uint8_t ch, std::uint8_t mods);
+void HandleFocus(bool gained);
+[[noreturn]] void QuitFromKeyboard();
+bool QueueAppend(std::uint8_t code, std::uint8_t mods);
+
+// Standard output and input bound to the console.
+void BindStandardStreams();
+void UnbindStandardStreams();
+
+}  // namespace TxCrt::detail
+
+namespace console {
+// Turns a back-end's input event into the window messages Windows would post:
+// a key-down is a system key when Alt is held without Ctrl, or for F10 without
+// Ctrl; a paste becomes the clipboard's content and Shift+Insert.
+void PostInputEvent(std::uint32_t window, const InputEvent& ev);
+}  // namespace console

@@ -1,0 +1,335 @@
+// The main thread's message queue: eventfd wake-ups, a signalfd, the console's
+// input fd, deadlines, a lock-free ring for the audio callback.
+#include "platform/message_queue.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/program.h"
+
+namespace platform::msgq {
+namespace {
+
+// Bounded multi-producer ring (per-slot sequence numbers): wait-free for the audio
+// callback, drained by the main thread.
+constexpr std::size_t kAudioRingSize = 256;
+struct AudioSlot {
+  std::atomic<std::size_t> seq{0};
+  Message msg;
+};
+
+struct Deadline {
+  bool used = false;
+  std::uint64_t at = 0;
+  void (*callback)(void*) = nullptr;
+  void* ctx = nullptr;
+};
+
+struct QueueState {
+  bool started = false;
+  int wake_fd = -1;
+  int signal_fd = -1;
+  sigset_t old_mask{};
+  HWND main_window = 0;
+  WindowProcedure main_proc = nullptr;
+  std::deque<Message> queue;  // main thread only
+  std::mutex cross_mutex;
+  std::vector<Message> cross;  // posted by other threads
+  std::atomic<bool> cross_pending{false};
+  std::array<AudioSlot, kAudioRingSize> audio;
+  std::atomic<std::size_t> audio_head{0};  // next slot to write
+  std::size_t audio_tail = 0;              // next slot to read (main thread)
+  int input_fd = -1;
+  void (*input_cb)(void*) = nullptr;
+  void* input_ctx = nullptr;
+  std::array<Deadline, 8> deadlines;
+};
+
+QueueState& S() {
+  static QueueState s;
+  return s;
+}
+
+void WakeMainThread() {
+  if (S().wake_fd >= 0) {
+    std::uint64_t one = 1;
+    ssize_t r = write(S().wake_fd, &one, sizeof one);
+    (void)r;
+  }
+}
+
+void DrainAudioRing() {
+  QueueState& s = S();
+  for (;;) {
+    AudioSlot& slot = s.audio[s.audio_tail % kAudioRingSize];
+    std::size_t seq = slot.seq.load(std::memory_order_acquire);
+    if (seq != s.audio_tail + 1) return;
+    s.queue.push_back(slot.msg);
+    slot.seq.store(s.audio_tail + kAudioRingSize, std::memory_order_release);
+    ++s.audio_tail;
+  }
+}
+
+void DrainCrossThread() {
+  QueueState& s = S();
+  if (!s.cross_pending.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> lock(s.cross_mutex);
+  for (const Message& m : s.cross) s.queue.push_back(m);
+  s.cross.clear();
+  s.cross_pending.store(false, std::memory_order_release);
+}
+
+void ReadSignals() {
+  QueueState& s = S();
+  signalfd_siginfo info{};
+  while (read(s.signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    switch (info.ssi_signo) {
+      case SIGINT:  // Ctrl+Break
+        if (s.main_window)
+          s.queue.push_back({s.main_window, WM_KEYDOWN, 3, KEYMOD_CTRL});
+        else
+          ExitProgramWithCode(255);
+        break;
+      case SIGHUP:
+      case SIGTERM:
+        if (s.main_window)
+          s.queue.push_back({s.main_window, WM_CLOSE, 0, 0});
+        else
+          ExitProgram();
+        break;
+      case SIGWINCH:
+        if (s.main_window) s.queue.push_back({s.main_window, WM_SIZE, 0, 0});
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void RunDueDeadlines() {
+  QueueState& s = S();
+  std::uint64_t now = MonotonicMs();
+  for (Deadline& d : s.deadlines) {
+    if (d.used && d.at <= now) {
+      d.used = false;
+      d.callback(d.ctx);
+    }
+  }
+}
+
+int NextDeadlineTimeout() {
+  QueueState& s = S();
+  std::uint64_t now = MonotonicMs();
+  int timeout = -1;
+  for (const Deadline& d : s.deadlines) {
+    if (!d.used) continue;
+    if (d.at <= now) return 0;
+    if (MonotonicClockIsManual()) continue;  // tests move a manual clock themselves
+    std::uint64_t wait = d.at - now;
+    int w = wait > 1000000 ? 1000000 : static_cast<int>(wait);
+    if (timeout < 0 || w < timeout) timeout = w;
+  }
+  return timeout;
+}
+
+// Polls the fds with the given timeout and handles what is ready.
+void PollSources(int timeout_ms) {
+  QueueState& s = S();
+  pollfd fds[3];
+  int n = 0;
+  if (s.wake_fd >= 0) fds[n++] = {s.wake_fd, POLLIN, 0};
+  if (s.signal_fd >= 0) fds[n++] = {s.signal_fd, POLLIN, 0};
+  int input_index = -1;
+  if (s.input_fd >= 0) {
+    input_index = n;
+    fds[n++] = {s.input_fd, POLLIN, 0};
+  }
+  int r = poll(fds, static_cast<nfds_t>(n), timeout_ms);
+  if (r <= 0) return;
+  for (int i = 0; i < n; ++i) {
+    if (!fds[i].revents) continue;
+    if (fds[i].fd == s.wake_fd) {
+      std::uint64_t count;
+      ssize_t rr = read(s.wake_fd, &count, sizeof count);
+      (void)rr;
+    } else if (fds[i].fd == s.signal_fd) {
+      ReadSignals();
+    } else if (i == input_index && s.input_cb) {
+      s.input_cb(s.input_ctx);
+    }
+  }
+}
+
+void Collect(int timeout_ms) {
+  DrainAudioRing();
+  DrainCrossThread();
+  PollSources(timeout_ms);
+  DrainAudioRing();
+  DrainCrossThread();
+  RunDueDeadlines();
+}
+
+}  // namespace
+
+void Start() {
+  QueueState& s = S();
+  if (s.started) return;
+  s.wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGINT);
+  sigaddset(&mask, SIGHUP);
+  sigaddset(&mask, SIGTERM);
+  sigaddset(&mask, SIGWINCH);
+  pthread_sigmask(SIG_BLOCK, &mask, &s.old_mask);
+  s.signal_fd = signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
+  for (std::size_t i = 0; i < kAudioRingSize; ++i) s.audio[i].seq.store(i, std::memory_order_relaxed);
+  s.audio_head.store(0);
+  s.audio_tail = 0;
+  s.started = true;
+}
+
+void End() {
+  QueueState& s = S();
+  if (!s.started) return;
+  if (s.wake_fd >= 0) close(s.wake_fd);
+  if (s.signal_fd >= 0) close(s.signal_fd);
+  s.wake_fd = s.signal_fd = -1;
+  pthread_sigmask(SIG_SETMASK, &s.old_mask, nullptr);
+  s.started = false;
+}
+
+bool Started() { return S().started; }
+
+void SetMainWindow(HWND hwnd, WindowProcedure proc) {
+  S().main_window = hwnd;
+  S().main_proc = proc;
+}
+
+HWND MainWindow() { return S().main_window; }
+
+void PostMessage(HWND hwnd, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+  QueueState& s = S();
+  {
+    std::lock_guard<std::mutex> lock(s.cross_mutex);
+    s.cross.push_back({hwnd, message, wParam, lParam});
+    s.cross_pending.store(true, std::memory_order_release);
+  }
+  WakeMainThread();
+}
+
+bool PostFromAudio(HWND hwnd, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+  QueueState& s = S();
+  std::size_t pos = s.audio_head.load(std::memory_order_relaxed);
+  for (;;) {
+    AudioSlot& slot = s.audio[pos % kAudioRingSize];
+    std::size_t seq = slot.seq.load(std::memory_order_acquire);
+    if (seq == pos) {
+      if (s.audio_head.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
+        slot.msg = {hwnd, message, wParam, lParam};
+        slot.seq.store(pos + 1, std::memory_order_release);
+        WakeMainThread();
+        return true;
+      }
+    } else if (seq < pos) {
+      return false;  // full
+    } else {
+      pos = s.audio_head.load(std::memory_order_relaxed);
+    }
+  }
+}
+
+void PostQuitMessage(int exit_code) {
+  S().queue.push_back({0, WM_QUIT, static_cast<std::uintptr_t>(exit_code), 0});
+}
+
+bool PeekMessage(Message& out) {
+  QueueState& s = S();
+  if (s.queue.empty()) Collect(0);
+  if (s.queue.empty()) return false;
+  out = s.queue.front();
+  s.queue.pop_front();
+  return true;
+}
+
+bool MessageWaiting() {
+  QueueState& s = S();
+  if (s.queue.empty()) Collect(0);
+  return !s.queue.empty();
+}
+
+std::intptr_t DispatchMessage(const Message& msg) {
+  QueueState& s = S();
+  if (msg.hwnd != 0 && msg.hwnd == s.main_window && s.main_proc) return s.main_proc(msg);
+  return 0;
+}
+
+void WaitMessage() {
+  QueueState& s = S();
+  Collect(0);
+  while (s.queue.empty()) {
+    int timeout = NextDeadlineTimeout();
+    Collect(timeout);
+    if (timeout == 0 && s.queue.empty()) return;  // a deadline ran; let the caller look again
+  }
+}
+
+void SetInputFd(int fd, void (*on_readable)(void* ctx), void* ctx) {
+  S().input_fd = fd;
+  S().input_cb = on_readable;
+  S().input_ctx = ctx;
+}
+
+void DropInputFd() {
+  S().input_fd = -1;
+  S().input_cb = nullptr;
+  S().input_ctx = nullptr;
+}
+
+int SetDeadline(std::uint64_t at_ms, void (*callback)(void* ctx), void* ctx) {
+  auto& ds = S().deadlines;
+  for (std::size_t i = 0; i < ds.size(); ++i) {
+    if (!ds[i].used) {
+      ds[i] = {true, at_ms, callback, ctx};
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+void CancelDeadline(int id) {
+  if (id >= 0 && id < static_cast<int>(S().deadlines.size())) S().deadlines[id].used = false;
+}
+
+void ResetForTests() {
+  QueueState& s = S();
+  DrainAudioRing();
+  s.queue.clear();
+  {
+    std::lock_guard<std::mutex> lock(s.cross_mutex);
+    s.cross.clear();
+    s.cross_pending.store(false);
+  }
+  if (s.wake_fd >= 0) {
+    std::uint64_t c;
+    ssize_t r = read(s.wake_fd, &c, sizeof c);
+    (void)r;
+  }
+  s.main_window = 0;
+  s.main_proc = nullptr;
+  DropInputFd();
+  for (Deadline& d : s.deadlines) d.used = false;
+}
+
+}  // namespace platform::msgq

@@ -1,0 +1,95 @@
+// The program's one message queue, in the manner of a Win32 thread queue.
+//
+// All of the program's logic runs on the main thread and waits by pumping this
+// queue. Other threads post with PostMessage (woken through an eventfd); the audio
+// callback posts through PostFromAudio, which neither locks nor allocates. Signals
+// arrive through a signalfd and become messages for the main window: SIGINT a
+// Ctrl+Break key, SIGHUP and SIGTERM a close request, SIGWINCH a size change.
+// The console back-end's input fd is polled with the rest; its callback reads the
+// bytes and posts key messages. Dispatch is re-entrant: a window procedure may
+// pump and wait again.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+using HWND = std::uint32_t;  // 0: a message for the thread, not a window
+
+struct Message {
+  HWND hwnd = 0;
+  std::uint32_t message = 0;
+  std::uintptr_t wParam = 0;
+  std::intptr_t lParam = 0;
+};
+
+// Message numbers (Win32 values where Win32 has them).
+constexpr std::uint32_t WM_NULL = 0x0000;
+constexpr std::uint32_t WM_SIZE = 0x0005;
+constexpr std::uint32_t WM_SETFOCUS = 0x0007;
+constexpr std::uint32_t WM_KILLFOCUS = 0x0008;
+constexpr std::uint32_t WM_CLOSE = 0x0010;
+constexpr std::uint32_t WM_QUIT = 0x0012;
+constexpr std::uint32_t WM_KEYDOWN = 0x0100;
+constexpr std::uint32_t WM_KEYUP = 0x0101;
+constexpr std::uint32_t WM_CHAR = 0x0102;
+constexpr std::uint32_t WM_SYSKEYDOWN = 0x0104;
+constexpr std::uint32_t WM_SYSKEYUP = 0x0105;
+constexpr std::uint32_t MM_WOM_DONE = 0x03BD;
+constexpr std::uint32_t WM_USER = 0x0400;
+constexpr std::uint32_t WM_SPEECH_STOPPED = WM_USER + 99;  // 1123: wakes a wait
+constexpr std::uint32_t WakeMessage = 2980;                 // posted by the engines
+
+// Key messages carry the modifiers held in lParam.
+constexpr std::intptr_t KEYMOD_SHIFT = 1;
+constexpr std::intptr_t KEYMOD_CTRL = 2;
+constexpr std::intptr_t KEYMOD_ALT = 4;
+
+using WindowProcedure = std::intptr_t (*)(const Message&);
+
+namespace msgq {
+
+// Unit start and end: the eventfd, the signalfd (SIGINT, SIGHUP, SIGTERM and
+// SIGWINCH are blocked and read from it) and the audio ring.
+void Start();
+void End();
+bool Started();
+
+// The window whose procedure receives window messages (one window: the console),
+// and the target of signal messages.
+void SetMainWindow(HWND hwnd, WindowProcedure proc);
+HWND MainWindow();
+
+// Any thread. Appends the message and wakes a waiting main thread.
+void PostMessage(HWND hwnd, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+// Any thread; wait-free, no allocation (the audio callback). False when the ring is full.
+bool PostFromAudio(HWND hwnd, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+// Main thread: a quit message with the given code.
+void PostQuitMessage(int exit_code);
+
+// Main thread. Collects what has arrived (audio ring, other threads, signals, the
+// input fd, due deadlines) without blocking, then takes the first message.
+bool PeekMessage(Message& out);
+// Main thread: true when a message is waiting (after collecting), nothing removed.
+bool MessageWaiting();
+// Main thread: hands a window message to its window's procedure.
+std::intptr_t DispatchMessage(const Message& msg);
+// Main thread: sleeps in poll() until something arrives or a deadline falls due.
+void WaitMessage();
+
+// The console back-end's input: `on_readable` runs on the main thread when the fd
+// has data (and when it hangs up: the callback reads 0 and calls DropInputFd).
+void SetInputFd(int fd, void (*on_readable)(void* ctx), void* ctx);
+void DropInputFd();
+
+// Deadlines on the monotonic clock (platform/clock.h). A due deadline's callback
+// runs on the main thread while the queue collects. Returns a slot id, or -1 when
+// all slots are taken.
+int SetDeadline(std::uint64_t at_ms, void (*callback)(void* ctx), void* ctx);
+void CancelDeadline(int id);
+
+// Tests: drop every message and registration; the fds stay open.
+void ResetForTests();
+
+}  // namespace msgq
+}  // namespace platform

@@ -1,0 +1,57 @@
+// The console exerciser: opens the console and writes what each key yields, one
+// line per key; Esc ends. Terminal tests drive it under tmux.
+//
+//   console-exerciser [--backend=terminal|headless] [--mode=keys]
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "console/txcrt.h"
+#include "platform/paths.h"
+#include "platform/program.h"
+
+namespace {
+
+std::string Modifiers() {
+  std::string m;
+  if (TxCrt::CtrlHeld()) m += " Ctrl";
+  if (TxCrt::AltHeld()) m += " Alt";
+  if (TxCrt::ShiftHeld()) m += " Shift";
+  return m;
+}
+
+void KeysMode() {
+  std::cout << "KELBRIS - teste do console. Tecle algo; Esc termina.\n";
+  for (;;) {
+    const std::uint8_t k = TxCrt::TakeKey();
+    if (k == 0) {
+      const std::uint8_t code = TxCrt::TakeKey();
+      std::cout << "tecla 0," << int(code) << Modifiers() << "\n";
+      continue;
+    }
+    std::cout << "tecla " << int(k);
+    if (k >= 32 && k != 127) {
+      const char c[2] = {static_cast<char>(k), 0};
+      std::cout << " '" << c << "'";
+    }
+    std::cout << Modifiers() << "\n";
+    if (k == 27) break;
+  }
+  std::cout << "Fim.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* backend = nullptr;
+  std::string mode = "keys";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--backend=", 10) == 0) backend = argv[i] + 10;
+    else if (std::strncmp(argv[i], "--mode=", 7) == 0) mode = argv[i] + 7;
+  }
+  platform::InitPaths();
+  TxCrt::StartConsoleUnit(backend);
+  if (mode == "keys") KeysMode();
+  platform::ExitProgram();
+}
