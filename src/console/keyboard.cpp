@@ -45,6 +45,7 @@ std::uint8_t ChordBit(std::uint16_t vk) {
 
 void ShowCaret(bool visible) {
   (void)visible;
+  MarkChanged();
   Present();  // the back-end shows its cursor while a key wait is on and focused
 }
 
@@ -65,6 +66,7 @@ void QuitFromKeyboard() {
   ConsoleState& s = S();
   if (s.focused && s.waiting_for_key) {
     s.waiting_for_key = false;
+    MarkChanged();
     Present();  // the caret goes first
   }
   platform::ExitProgramWithCode(255);
@@ -145,14 +147,9 @@ void HandleChar(std::uint8_t ch, std::uint8_t mods) {
 }
 
 void HandleFocus(bool gained) {
-  ConsoleState& s = S();
-  if (gained) {
-    s.focused = true;
-    if (s.waiting_for_key) ShowCaret(true);
-  } else {
-    if (s.waiting_for_key) ShowCaret(false);
-    s.focused = false;
-  }
+  // The caret shows exactly while a key wait is on and the console has the focus.
+  S().focused = gained;
+  if (S().waiting_for_key) ShowCaret(gained);
 }
 
 }  // namespace detail

@@ -31,6 +31,7 @@ void LineFeed() {
     const std::int32_t last = AreaHeight() - 1;
     std::memset(&s.chars[CellIndex(0, last)], ' ', static_cast<std::size_t>(width));
     std::memset(&s.attrs[CellIndex(0, last)], s.current_attr, static_cast<std::size_t>(width));
+    MarkChanged();
     const bool slow = s.video.slow_scroll && s.focused;
     s.backend->ScrollUp(s.current_attr, slow);
     if (!slow) s.backend->RepaintAll();
@@ -61,6 +62,7 @@ void ReleaseCells() {
 void DrawSegment(std::int32_t a, std::int32_t b, std::int32_t row) {
   ConsoleState& s = S();
   if (b <= a || !s.created) return;
+  MarkChanged();
   std::int32_t c = a;
   while (c < b) {
     const std::uint8_t attr = s.attrs[CellIndex(c, row)];
@@ -73,7 +75,8 @@ void DrawSegment(std::int32_t a, std::int32_t b, std::int32_t row) {
 
 void Present() {
   ConsoleState& s = S();
-  if (!s.created) return;
+  if (!s.created || s.generation == s.presented_generation) return;
+  s.presented_generation = s.generation;
   s.backend->Present(s.chars.get(), s.attrs.get(), s.x + s.area.left, s.y + s.area.top,
                      s.waiting_for_key && s.focused);
 }
@@ -126,6 +129,7 @@ void WriteToConsole(const std::uint8_t* bytes, std::uint16_t count) {
   }
   DrawSegment(s.seg_left, s.seg_right, s.y);
   s.seg_left = s.seg_right = s.x;
+  MarkChanged();  // the cursor moved
 }
 
 void WriteToConsole(std::string_view bytes) {
@@ -140,6 +144,7 @@ void MoveCursor(std::int32_t column, std::int32_t row) {
   ConsoleState& s = S();
   s.x = std::clamp(column - 1, 0, AreaWidth() - 1);
   s.y = std::clamp(row - 1, 0, AreaHeight() - 1);
+  MarkChanged();
 }
 
 std::int32_t CursorColumn() { return S().x + 1; }

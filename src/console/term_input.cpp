@@ -432,11 +432,14 @@ void PasteAdd(Decoder& d, std::uint8_t b) {
   if (d.paste.size() < kPasteLimit) d.paste.push_back(static_cast<char>(b));
 }
 
+// Appended in place, so that a combining mark can join the letter before it.
 void PasteCodePoint(Decoder& d, char32_t cp) {
   d.paste_cr = false;
-  d.scratch.clear();
-  platform::AppendCodePointAsCp1252(cp, d.scratch);
-  for (char c : d.scratch) PasteAdd(d, Safe(static_cast<std::uint8_t>(c)));
+  const std::size_t from = d.paste.size();
+  platform::AppendCodePointAsCp1252(cp, d.paste);
+  for (std::size_t i = from; i < d.paste.size(); ++i)
+    d.paste[i] = static_cast<char>(Safe(static_cast<std::uint8_t>(d.paste[i])));
+  if (d.paste.size() > kPasteLimit) d.paste.resize(kPasteLimit);
 }
 
 // One byte of pasted content.

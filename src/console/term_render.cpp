@@ -11,14 +11,15 @@
 namespace term_render {
 namespace {
 
-struct Rgb { int r, g, b; };
+struct Rgb {
+  int r, g, b;
+};
 
 // The console's fixed palette.
-constexpr Rgb kPalette[16] = {
-    {0, 0, 0},       {0, 0, 255},     {0, 255, 0},     {0, 255, 255},
-    {255, 0, 0},     {142, 0, 142},   {68, 34, 34},    {192, 192, 192},
-    {128, 128, 128}, {128, 128, 255}, {128, 255, 128}, {128, 255, 255},
-    {255, 128, 128}, {255, 128, 255}, {255, 255, 0},   {255, 255, 255}};
+constexpr Rgb kPalette[16] = {{0, 0, 0},       {0, 0, 255},     {0, 255, 0},     {0, 255, 255},
+                              {255, 0, 0},     {142, 0, 142},   {68, 34, 34},    {192, 192, 192},
+                              {128, 128, 128}, {128, 128, 255}, {128, 255, 128}, {128, 255, 255},
+                              {255, 128, 128}, {255, 128, 255}, {255, 255, 0},   {255, 255, 255}};
 
 // ANSI foreground of the same role as each palette index (DOS order -> ANSI order);
 // backgrounds are these plus 10.
@@ -29,7 +30,7 @@ constexpr char32_t kPlaceholder = 0x25AF;  // WHITE VERTICAL RECTANGLE
 constexpr int kMaxBridge = 6;              // longest gap of unchanged cells worth redrawing
 // Worst case per cell: a cursor move, a full colour change and a 3-byte glyph.
 constexpr std::size_t kScratchSize = kCells * 64 + 1024;
-constexpr std::size_t kPrefixRoom = 32;    // room before the body for the update's prefix
+constexpr std::size_t kPrefixRoom = 32;  // room before the body for the update's prefix
 
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
@@ -39,13 +40,22 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 // Appends into a buffer sized in advance for the worst case.
 struct Writer {
   char* p;
-  void Put(std::string_view s) { std::memcpy(p, s.data(), s.size()); p += s.size(); }
-  void Put(const char* s, std::size_t n) { std::memcpy(p, s, n); p += n; }
+  void Put(std::string_view s) {
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
+  }
+  void Put(const char* s, std::size_t n) {
+    std::memcpy(p, s, n);
+    p += n;
+  }
   void Ch(char c) { *p++ = c; }
   void Num(int n) {
     char tmp[12];
     int i = 0;
-    do { tmp[i++] = static_cast<char>('0' + n % 10); n /= 10; } while (n > 0);
+    do {
+      tmp[i++] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    } while (n > 0);
     while (i > 0) *p++ = tmp[--i];
   }
 };
@@ -53,7 +63,10 @@ struct Writer {
 int Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
 int EncodeUtf8(char32_t cp, char* out) {
-  if (cp < 0x80) { out[0] = static_cast<char>(cp); return 1; }
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
   if (cp < 0x800) {
     out[0] = static_cast<char>(0xC0 | (cp >> 6));
     out[1] = static_cast<char>(0x80 | (cp & 0x3F));
@@ -117,7 +130,11 @@ void MoveTo(Renderer& r, Writer& w, int row, int col) {
   int n = 0;
   int best = (row == 0 && col == 0) ? 3 : 3 + Digits(row + 1) + (col > 0 ? 1 + Digits(col + 1) : 0);
   auto consider = [&](int len, char k, int count) {
-    if (len < best) { best = len; kind = k; n = count; }
+    if (len < best) {
+      best = len;
+      kind = k;
+      n = count;
+    }
   };
   if (r.cur_row == row) {
     if (col == 0) consider(1, '\r', 0);
@@ -135,12 +152,19 @@ void MoveTo(Renderer& r, Writer& w, int row, int col) {
     }
   }
   switch (kind) {
-    case '\r': w.Ch('\r'); break;
-    case '\n': w.Put("\r\n", 2); break;
+    case '\r':
+      w.Ch('\r');
+      break;
+    case '\n':
+      w.Put("\r\n", 2);
+      break;
     case 'H':
       w.Put("\x1b[", 2);
       if (row > 0 || col > 0) w.Num(row + 1);
-      if (col > 0) { w.Ch(';'); w.Num(col + 1); }
+      if (col > 0) {
+        w.Ch(';');
+        w.Num(col + 1);
+      }
       w.Ch('H');
       break;
     default:
@@ -173,12 +197,14 @@ void DrawRow(Renderer& r, Writer& w, const Frame& f, int row, int vis_cols) {
   const std::uint8_t* oc = r.last.chars + row * kColumns;
   const std::uint8_t* oa = r.last.attrs + row * kColumns;
   const bool force = r.force_row[row];
-  if (!force && std::memcmp(nc, oc, vis_cols) == 0 && std::memcmp(na, oa, vis_cols) == 0) return;
   auto changed = [&](int c) { return force || nc[c] != oc[c] || na[c] != oa[c]; };
 
   int c = 0;
   while (c < vis_cols) {
-    if (!changed(c)) { ++c; continue; }
+    if (!changed(c)) {
+      ++c;
+      continue;
+    }
     MoveTo(r, w, row, c);
     for (;;) {
       DrawCell(r, w, nc[c], na[c], c);
@@ -205,22 +231,32 @@ void DrawRow(Renderer& r, Writer& w, const Frame& f, int row, int vis_cols) {
   }
 }
 
+// Compares one row of cells eight bytes at a time; cheaper than two memcmp calls.
 bool RowSame(const Frame& a, int ra, const Frame& b, int rb) {
-  return std::memcmp(a.chars + ra * kColumns, b.chars + rb * kColumns, kColumns) == 0 &&
-         std::memcmp(a.attrs + ra * kColumns, b.attrs + rb * kColumns, kColumns) == 0;
+  std::uint64_t diff = 0;
+  for (int i = 0; i < kColumns; i += 8) {
+    std::uint64_t x, y, u, v;
+    std::memcpy(&x, a.chars + ra * kColumns + i, 8);
+    std::memcpy(&y, b.chars + rb * kColumns + i, 8);
+    std::memcpy(&u, a.attrs + ra * kColumns + i, 8);
+    std::memcpy(&v, b.attrs + rb * kColumns + i, 8);
+    diff |= (x ^ y) | (u ^ v);
+  }
+  return diff == 0;
 }
 
 // How many rows the grid scrolled up since the last frame, when deleting that many
 // lines and drawing the rest saves at least a few rows over drawing in place; else 0.
-int FindScroll(const Frame& last, const Frame& f) {
-  int in_place = 0;
-  for (int row = 0; row < kRows; ++row) in_place += RowSame(f, row, last, row) ? 0 : 1;
+int FindScroll(const Frame& last, const Frame& f, int in_place) {
   int best = in_place - 2, best_k = 0;
   for (int k = 1; k < best && k < kRows; ++k) {
     int rows = k;
     for (int row = 0; row + k < kRows && rows < best; ++row)
       rows += RowSame(f, row, last, row + k) ? 0 : 1;
-    if (rows < best) { best = rows; best_k = k; }
+    if (rows < best) {
+      best = rows;
+      best_k = k;
+    }
   }
   return best_k;
 }
@@ -282,7 +318,10 @@ void FinishCursor(Renderer& r, Writer& w, const Frame& f) {
     int row, col;
     CursorCell(r, f, row, col);
     MoveTo(r, w, row, col);
-    if (r.cursor_shown != 1) { w.Put(kShowCursor); r.cursor_shown = 1; }
+    if (r.cursor_shown != 1) {
+      w.Put(kShowCursor);
+      r.cursor_shown = 1;
+    }
   } else if (r.cursor_shown != 0) {
     w.Put(kHideCursor);
     r.cursor_shown = 0;
@@ -292,8 +331,8 @@ void FinishCursor(Renderer& r, Writer& w, const Frame& f) {
 }  // namespace
 
 void Configure(Renderer& r, bool truecolor, const std::uint8_t colour_map[16]) {
-  bool same = r.configured && r.truecolor == truecolor &&
-              std::memcmp(r.colour_map, colour_map, 16) == 0;
+  bool same =
+      r.configured && r.truecolor == truecolor && std::memcmp(r.colour_map, colour_map, 16) == 0;
   r.configured = true;
   r.truecolor = truecolor;
   std::memcpy(r.colour_map, colour_map, 16);
@@ -322,7 +361,10 @@ void Configure(Renderer& r, bool truecolor, const std::uint8_t colour_map[16]) {
 }
 
 void SetTerminalSize(Renderer& r, int cols, int rows) {
-  if (cols < 1 || rows < 1) { cols = kColumns; rows = kRows; }
+  if (cols < 1 || rows < 1) {
+    cols = kColumns;
+    rows = kRows;
+  }
   r.term_cols = cols;
   r.term_rows = rows;
   Invalidate(r);
@@ -338,9 +380,14 @@ bool TooSmall(const Renderer& r) { return r.term_cols < kColumns || r.term_rows 
 void Render(Renderer& r, const Frame& frame, std::string& out) {
   EnsureConfigured(r);
   const bool full = !r.valid;
-  if (!full && std::memcmp(frame.chars, r.last.chars, kCells) == 0 &&
-      std::memcmp(frame.attrs, r.last.attrs, kCells) == 0 &&
-      frame.cursor_visible == r.last.cursor_visible) {
+  // Rows to draw: all after Invalidate, else those that differ from the last frame.
+  bool draw[kRows];
+  int rows_changed = 0;
+  for (int row = 0; row < kRows; ++row) {
+    draw[row] = full || !RowSame(frame, row, r.last, row);
+    rows_changed += draw[row];
+  }
+  if (!full && rows_changed == 0 && frame.cursor_visible == r.last.cursor_visible) {
     int row0, col0, row1, col1;
     CursorCell(r, r.last, row0, col0);
     CursorCell(r, frame, row1, col1);
@@ -363,9 +410,14 @@ void Render(Renderer& r, const Frame& frame, std::string& out) {
   char* body = r.scratch.data() + kPrefixRoom;
   Writer w{body};
   if (!full && !TooSmall(r)) {
-    if (int k = FindScroll(r.last, frame)) ScrollUp(r, w, k);
+    if (int k = FindScroll(r.last, frame, rows_changed)) {
+      ScrollUp(r, w, k);
+      for (int row = 0; row < kRows; ++row)
+        draw[row] = r.force_row[row] || !RowSame(frame, row, r.last, row);
+    }
   }
-  for (int row = 0; row < vis_rows; ++row) DrawRow(r, w, frame, row, vis_cols);
+  for (int row = 0; row < vis_rows; ++row)
+    if (draw[row]) DrawRow(r, w, frame, row, vis_cols);
   if (full) ClearOutside(r, w);
   std::fill(std::begin(r.force_row), std::end(r.force_row), false);
 
@@ -390,16 +442,23 @@ bool RenderNotice(Renderer& r, std::string_view text, std::string& out) {
   EnsureConfigured(r);
   int row, col, width;
   if (r.term_rows > kRows) {
-    row = kRows; col = 0; width = r.term_cols;
+    row = kRows;
+    col = 0;
+    width = r.term_cols;
   } else if (r.term_cols > kColumns) {
-    row = 0; col = kColumns; width = r.term_cols - kColumns;
+    row = 0;
+    col = kColumns;
+    width = r.term_cols - kColumns;
   } else {
     return false;
   }
 
   Writer w{r.scratch.data()};
   w.Put(kSyncBegin);
-  if (r.cursor_shown != 0) { w.Put(kHideCursor); r.cursor_shown = 0; }
+  if (r.cursor_shown != 0) {
+    w.Put(kHideCursor);
+    r.cursor_shown = 0;
+  }
   MoveTo(r, w, row, col);
   w.Put("\x1b[0m\x1b[K");  // default colours, and clear what an older notice left
   r.pen_fg = r.pen_bg = -1;
@@ -414,8 +473,11 @@ bool RenderNotice(Renderer& r, std::string_view text, std::string& out) {
   int used = 0;
   while (i < text.size() && used < width) {
     auto b = static_cast<unsigned char>(text[i]);
-    std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
-                    : (b & 0xF8) == 0xF0 ? 4 : 0;
+    std::size_t len = b < 0x80             ? 1
+                      : (b & 0xE0) == 0xC0 ? 2
+                      : (b & 0xF0) == 0xE0 ? 3
+                      : (b & 0xF8) == 0xF0 ? 4
+                                           : 0;
     char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
     bool ok = len > 0 && i + len <= text.size();
     for (std::size_t k = 1; ok && k < len; ++k) {
@@ -428,8 +490,10 @@ bool RenderNotice(Renderer& r, std::string_view text, std::string& out) {
       out.append(placeholder, placeholder_len);
       i += 1;
     } else {
-      if (IsControl(cp)) out.append(placeholder, placeholder_len);
-      else out.append(text.substr(i, len));
+      if (IsControl(cp))
+        out.append(placeholder, placeholder_len);
+      else
+        out.append(text.substr(i, len));
       i += len;
     }
     ++used;

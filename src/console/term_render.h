@@ -30,8 +30,8 @@ struct Frame {
 
 // What one terminal was last sent, and how to draw on it.
 struct Renderer {
-  Frame last{};       // the frame last sent
-  bool valid = false; // false: the next Render repaints everything
+  Frame last{};        // the frame last sent
+  bool valid = false;  // false: the next Render repaints everything
 
   bool configured = false;
   bool truecolor = false;
@@ -47,14 +47,20 @@ struct Renderer {
   int cursor_shown = -1;  // 0 hidden, 1 shown
 
   // Tables built by Configure.
-  struct Glyph { char bytes[4]; std::uint8_t len; };
-  struct Param { char text[20]; std::uint8_t len; };
+  struct Glyph {
+    char bytes[4];
+    std::uint8_t len;
+  };
+  struct Param {
+    char text[20];
+    std::uint8_t len;
+  };
   Glyph glyphs[256] = {};
   std::uint8_t palette_of[16] = {};  // colour number -> palette index (0-15)
   Param fg_param[16] = {};           // SGR parameters per palette index
   Param bg_param[16] = {};
-  bool force_row[kRows] = {};        // rows to draw whatever the last frame held
-  std::vector<char> scratch;         // output buffer, sized once for the worst frame
+  bool force_row[kRows] = {};  // rows to draw whatever the last frame held
+  std::vector<char> scratch;   // output buffer, sized once for the worst frame
 };
 
 // Chooses 24-bit colour or the 16 ANSI colours and the colour map (colour number ->

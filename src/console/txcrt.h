@@ -33,8 +33,12 @@ struct WriteArea {
 // "terminal", "headless", or nullptr/"" for the default (terminal when standard
 // input is a terminal, else headless).
 void StartConsoleUnit(const char* backend_name = nullptr);
-// Tests: start the unit on a back-end they own (the console does not delete it).
+// Tests and tools: start the unit on a back-end they own (the console does not
+// delete it). Standard output and input stay as they are until bound.
 void StartConsoleUnitWith(console::Backend* backend);
+void BindStandardStreamsToConsole();
+// The name of the back-end in use ("terminal", "headless", ...).
+const char* BackendName();
 // Tests: drop all state (window, queue, settings) without ending the program.
 void ResetConsoleForTests();
 

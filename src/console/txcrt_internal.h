@@ -45,6 +45,8 @@ struct ConsoleState {
   WriteArea area{0, 0, 0, 0};
   VideoSettings video{};
   std::int32_t seg_left = 0, seg_right = 0;  // pending segment of the current row
+  // Raised by every change the back-end must show; Present skips when unchanged.
+  std::uint32_t generation = 1, presented_generation = 0;
 
   // Clipboard: the process's own copy, and what the system clipboard held when we
   // last set it (to tell whether another program copied since).
@@ -66,6 +68,7 @@ ConsoleState& S();
 void AllocateCells();
 void ReleaseCells();
 void Present();
+inline void MarkChanged() { ++S().generation; }
 void DrawSegment(std::int32_t a, std::int32_t b, std::int32_t row);
 
 // Keyboard internals (window procedure handlers).

@@ -48,6 +48,7 @@ void ConsoleUnitEnd() {
     static constexpr char kEnded[] = "Programa terminado";
     s.backend->SetTitle(kEnded);
     s.break_check = false;
+    MarkChanged();
     Present();
     s.backend->Close();
     s.created = false;
@@ -62,7 +63,6 @@ void StartWith(console::Backend* backend) {
   s.unit_started = true;
   platform::msgq::Start();
   platform::RegisterUnitEnd("TxCrt", ConsoleUnitEnd);
-  BindStandardStreams();
 }
 
 }  // namespace
@@ -74,9 +74,14 @@ void StartConsoleUnit(const char* backend_name) {
   if (!b) b = console::CreateBackend("headless");
   s.owned_backend.reset(b);
   StartWith(b);
+  BindStandardStreams();
 }
 
 void StartConsoleUnitWith(console::Backend* backend) { StartWith(backend); }
+
+void BindStandardStreamsToConsole() { BindStandardStreams(); }
+
+const char* BackendName() { return S().backend ? S().backend->Name() : ""; }
 
 void ResetConsoleForTests() {
   ConsoleState& s = S();
@@ -125,7 +130,10 @@ std::intptr_t ConsoleWindowProc(const platform::Message& msg) {
       HandleFocus(false);
       return 0;
     case platform::WM_SIZE:
-      if (s.created) s.backend->Resized();
+      if (s.created) {
+        s.backend->Resized();
+        MarkChanged();
+      }
       return 0;
     case platform::WM_KEYDOWN:
       HandleKeyDown(static_cast<std::uint16_t>(msg.wParam), mods);

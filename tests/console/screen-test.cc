@@ -188,6 +188,7 @@ TEST_F(ScreenTest, DateAndTimeComeFromTheClock) {
 }
 
 TEST_F(ScreenTest, StandardStreamsAreBoundToTheConsole) {
+  TxCrt::BindStandardStreamsToConsole();
   std::cout << "linha " << 42 << "\nsegunda";
   EXPECT_EQ(Row(1), "linha 42");
   EXPECT_EQ(Row(2), "segunda");

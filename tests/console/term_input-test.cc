@@ -374,6 +374,7 @@ TEST(TermInputPaste, PasteIsOneEventOfCp1252Text) {
        "\x1b[200~\xc3\xa9\t\x01x\x7f\x1b[201~", "paste\"#E9#09x\""},
       {"ESC bytes inside do not end it",
        "\x1b[200~a\x1b[Ab\x1b[201c\x1b\x1b[201~", "paste\"a[Ab[201c\""},
+      {"combining mark joins its letter", "\x1b[200~e\xcc\x81\x1b[201~", "paste\"#E9\""},
       {"invalid UTF-8 inside", "\x1b[200~\xff" "a\xc3\x1b[201~", "paste\" a \""},
       {"keys after the paste", "\x1b[200~x\x1b[201~\x1b[Ab", "paste\"x\" +Up +B 'b'"},
       {"empty paste", "\x1b[200~\x1b[201~", "paste\"\""},

@@ -17,9 +17,9 @@
 namespace {
 
 using term_render::Frame;
-using term_render::Renderer;
 using term_render::kColumns;
 using term_render::kRows;
+using term_render::Renderer;
 using namespace platform::literals;
 
 constexpr int kDefault = -1;  // the terminal's default colour
@@ -59,9 +59,12 @@ class VirtualTerminal {
         bool priv = j < s.size() && s[j] == '?';
         if (priv) ++j;
         std::vector<int> params{-1};
-        for (; j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == ';'); ++j) {
-          if (s[j] == ';') params.push_back(-1);
-          else params.back() = std::max(params.back(), 0) * 10 + (s[j] - '0');
+        for (; j < s.size() && (std::isdigit(static_cast<unsigned char>(s[j])) || s[j] == ';');
+             ++j) {
+          if (s[j] == ';')
+            params.push_back(-1);
+          else
+            params.back() = std::max(params.back(), 0) * 10 + (s[j] - '0');
         }
         if (j >= s.size()) return Error("unfinished CSI");
         Csi(priv, params, s[j]);
@@ -78,7 +81,8 @@ class VirtualTerminal {
         if (len == 0 || i + len > s.size()) return Error("invalid UTF-8");
         char32_t cp = len == 1 ? b : b & (0x7F >> len);
         for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
-        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return Error("control character " + std::to_string(cp));
+        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
+          return Error("control character " + std::to_string(cp));
         Put(cp);
         i += len;
       }
@@ -110,8 +114,10 @@ class VirtualTerminal {
   void DeleteLines(int n) {
     if (row_ < top_ || row_ > bottom_) return;
     for (int r = row_; r <= bottom_; ++r) {
-      if (r + n <= bottom_) std::copy_n(&grid_[(r + n) * cols_], cols_, &grid_[r * cols_]);
-      else Blank(r, 0, cols_);
+      if (r + n <= bottom_)
+        std::copy_n(&grid_[(r + n) * cols_], cols_, &grid_[r * cols_]);
+      else
+        Blank(r, 0, cols_);
     }
     col_ = 0;
     pending_ = false;
@@ -135,8 +141,10 @@ class VirtualTerminal {
     if (visible_) Error("text drawn with the cursor shown");
     if (pending_) return Error("text written past the last column");
     grid_[row_ * cols_ + col_] = VtCell{cp, fg_, bg_};
-    if (col_ == cols_ - 1) pending_ = true;
-    else ++col_;
+    if (col_ == cols_ - 1)
+      pending_ = true;
+    else
+      ++col_;
   }
 
   void Sgr(const std::vector<int>& p) {
@@ -173,12 +181,24 @@ class VirtualTerminal {
       return;
     }
     switch (final) {
-      case 'H': MoveTo(Param(p, 0, 1) - 1, Param(p, 1, 1) - 1); break;
-      case 'G': MoveTo(row_, Param(p, 0, 1) - 1); break;
-      case 'A': MoveTo(row_ - Param(p, 0, 1), col_); break;
-      case 'B': MoveTo(row_ + Param(p, 0, 1), col_); break;
-      case 'C': MoveTo(row_, col_ + Param(p, 0, 1)); break;
-      case 'D': MoveTo(row_, col_ - Param(p, 0, 1)); break;
+      case 'H':
+        MoveTo(Param(p, 0, 1) - 1, Param(p, 1, 1) - 1);
+        break;
+      case 'G':
+        MoveTo(row_, Param(p, 0, 1) - 1);
+        break;
+      case 'A':
+        MoveTo(row_ - Param(p, 0, 1), col_);
+        break;
+      case 'B':
+        MoveTo(row_ + Param(p, 0, 1), col_);
+        break;
+      case 'C':
+        MoveTo(row_, col_ + Param(p, 0, 1));
+        break;
+      case 'D':
+        MoveTo(row_, col_ - Param(p, 0, 1));
+        break;
       case 'K':
         if (Param(p, 0, 0) != 0) return Error("EL other than 0");
         Blank(row_, col_, cols_);
@@ -188,15 +208,20 @@ class VirtualTerminal {
         Blank(row_, col_, cols_);
         for (int r = row_ + 1; r < rows_; ++r) Blank(r, 0, cols_);
         break;
-      case 'M': DeleteLines(Param(p, 0, 1)); break;
+      case 'M':
+        DeleteLines(Param(p, 0, 1));
+        break;
       case 'r':
         top_ = Param(p, 0, 1) - 1;
         bottom_ = Param(p, 1, rows_) - 1;
         if (top_ >= bottom_ || bottom_ >= rows_) Error("bad scroll region");
         MoveTo(0, 0);
         break;
-      case 'm': Sgr(p); break;
-      default: Error(std::string("CSI final ") + final);
+      case 'm':
+        Sgr(p);
+        break;
+      default:
+        Error(std::string("CSI final ") + final);
     }
   }
 
@@ -254,7 +279,8 @@ void Write(Frame& f, int row, int col, std::string_view text, std::uint8_t attr)
 // it, and nothing but default blanks outside the cells.
 testing::AssertionResult Shows(const VirtualTerminal& vt, const Frame& f, bool truecolor,
                                const std::uint8_t* map, int cols, int rows) {
-  if (!vt.errors().empty()) return testing::AssertionFailure() << "terminal error: " << vt.errors()[0];
+  if (!vt.errors().empty())
+    return testing::AssertionFailure() << "terminal error: " << vt.errors()[0];
   if (vt.in_sync()) return testing::AssertionFailure() << "synchronized update left open";
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
@@ -267,8 +293,9 @@ testing::AssertionResult Shows(const VirtualTerminal& vt, const Frame& f, bool t
       }
       if (got.cp != want.cp || got.fg != want.fg || got.bg != want.bg)
         return testing::AssertionFailure()
-               << "cell " << r << "," << c << " shows U+" << std::hex << uint32_t{got.cp} << " " << got.fg
-               << "/" << got.bg << ", wants U+" << uint32_t{want.cp} << " " << want.fg << "/" << want.bg;
+               << "cell " << r << "," << c << " shows U+" << std::hex << uint32_t{got.cp} << " "
+               << got.fg << "/" << got.bg << ", wants U+" << uint32_t{want.cp} << " " << want.fg
+               << "/" << want.bg;
     }
   }
   if (vt.cursor_visible() != f.cursor_visible)
@@ -293,8 +320,11 @@ class TermRenderProperty : public testing::TestWithParam<Mode> {};
 // colour-map change along the way: after every update the terminal shows the frame.
 TEST_P(TermRenderProperty, EveryUpdateLeavesTheTerminalShowingTheFrame) {
   const Mode setup = GetParam();
-  struct Size { int cols, rows; };
-  const Size sizes[] = {{80, 25}, {100, 30}, {60, 20}, {80, 40}, {120, 25}, {100, 20}, {79, 24}, {1, 1}, {80, 25}};
+  struct Size {
+    int cols, rows;
+  };
+  const Size sizes[] = {{80, 25},  {100, 30}, {60, 20}, {80, 40}, {120, 25},
+                        {100, 20}, {79, 24},  {1, 1},   {80, 25}};
   constexpr int kStepsPerSize = 60;
   const std::uint8_t attrs[] = {0x07, 0x07, 0x07, 0x1F, 0x70, 0x4E, 0x0A};
 
@@ -302,7 +332,8 @@ TEST_P(TermRenderProperty, EveryUpdateLeavesTheTerminalShowingTheFrame) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   auto random_char = [&]() -> std::uint8_t {
     static constexpr std::string_view kText = "abcdefghijklmnopqrstuvwxyz  ,.:ÁÉÍÓÚãõçâêô"_cp1252;
-    return pick(4) == 0 ? static_cast<std::uint8_t>(pick(256)) : static_cast<std::uint8_t>(kText[pick(kText.size())]);
+    return pick(4) == 0 ? static_cast<std::uint8_t>(pick(256))
+                        : static_cast<std::uint8_t>(kText[pick(kText.size())]);
   };
   auto random_attr = [&]() -> std::uint8_t {
     return pick(5) == 0 ? static_cast<std::uint8_t>(pick(256)) : attrs[pick(sizeof attrs)];
@@ -407,7 +438,8 @@ struct Drawn {
     Configure(r, tc, kIdentity);
     SetTerminalSize(r, cols, rows);
     for (int row = 0; row < kRows; ++row)
-      Write(f, row, 0, "Linha de texto comum, como numa apresentação lida em voz alta."_cp1252, 0x07);
+      Write(f, row, 0, "Linha de texto comum, como numa apresentação lida em voz alta."_cp1252,
+            0x07);
     Write(f, 0, 0, " KELBRIS ", 0x1F);
     f.cursor_col = 5;
     f.cursor_row = 24;
@@ -432,9 +464,17 @@ TEST(TermRender, NoVisibleChangeWritesNothing) {
   } cases[] = {
       {"same frame", [](Frame&) {}, [](Frame&) {}, 80, 25},
       {"hidden cursor moved", [](Frame& f) { f.cursor_visible = false; },
-       [](Frame& f) { f.cursor_col = 40; f.cursor_row = 3; }, 80, 25},
+       [](Frame& f) {
+         f.cursor_col = 40;
+         f.cursor_row = 3;
+       },
+       80, 25},
       {"cell beyond a narrow terminal", [](Frame&) {}, [](Frame& f) { f.chars[70] = 'Z'; }, 60, 25},
-      {"cursor column 80 where 79 was", [](Frame& f) { f.cursor_col = 79; f.cursor_row = 0; },
+      {"cursor column 80 where 79 was",
+       [](Frame& f) {
+         f.cursor_col = 79;
+         f.cursor_row = 0;
+       },
        [](Frame& f) { f.cursor_col = 80; }, 80, 25},
   };
   for (const Case& c : cases) {
@@ -475,7 +515,8 @@ TEST(TermRender, AScrolledScreenCostsLittleMoreThanTheNewRows) {
     for (int rows : {25, 30}) {
       for (int k : {1, 3}) {
         Drawn d(tc, 100, rows);
-        for (int row = 0; row < kRows; ++row) Write(d.f, row, 0, std::string(1 + row * 3 % 70, 'a' + row), 0x07);
+        for (int row = 0; row < kRows; ++row)
+          Write(d.f, row, 0, std::string(1 + row * 3 % 70, 'a' + row), 0x07);
         d.Update();
         Renderer copy = d.r;
         Invalidate(copy);
@@ -487,9 +528,11 @@ TEST(TermRender, AScrolledScreenCostsLittleMoreThanTheNewRows) {
         std::memset(d.f.chars + (kRows - k) * kColumns, ' ', k * kColumns);
         std::string out = d.Update();
         // The rows brought in, and a few dozen bytes more.
-        EXPECT_LT(out.size(), k * kColumns + 100u) << "truecolor " << tc << " rows " << rows << " by " << k;
+        EXPECT_LT(out.size(), k * kColumns + 100u)
+            << "truecolor " << tc << " rows " << rows << " by " << k;
         EXPECT_LT(out.size() * 6, repaint.size());
-        EXPECT_TRUE(Shows(d.vt, d.f, tc, kIdentity, 100, rows)) << "truecolor " << tc << " rows " << rows << " by " << k;
+        EXPECT_TRUE(Shows(d.vt, d.f, tc, kIdentity, 100, rows))
+            << "truecolor " << tc << " rows " << rows << " by " << k;
       }
     }
   }
@@ -501,8 +544,11 @@ TEST(TermRender, CursorShowsAtTheFramesCursor) {
     int col, row, cols, rows, want_col, want_row;
   } cases[] = {
       {80, 3, 80, 25, 79, 3},  // just after the last column was written
-      {80, 24, 80, 25, 79, 24}, {80, 24, 100, 30, 79, 24}, {79, 24, 80, 25, 79, 24},
-      {0, 0, 80, 25, 0, 0},     {1, 0, 80, 25, 1, 0},
+      {80, 24, 80, 25, 79, 24},
+      {80, 24, 100, 30, 79, 24},
+      {79, 24, 80, 25, 79, 24},
+      {0, 0, 80, 25, 0, 0},
+      {1, 0, 80, 25, 1, 0},
       {70, 22, 60, 20, 59, 19},  // a terminal too small for it: its nearest cell
       {60, 10, 60, 25, 59, 10},
   };
@@ -525,7 +571,7 @@ TEST(TermRender, BytesUnsafeForATerminalDrawAsAPlaceholder) {
   } cases[] = {
       {0x81, kPlaceholder}, {0x8D, kPlaceholder}, {0x8F, kPlaceholder}, {0x90, kPlaceholder},
       {0x9D, kPlaceholder}, {0x7F, kPlaceholder}, {0x1B, kPlaceholder}, {0x00, kPlaceholder},
-      {0x0A, kPlaceholder}, {0x0D, kPlaceholder}, {0x9B, 0x203A},      {0x80, 0x20AC},
+      {0x0A, kPlaceholder}, {0x0D, kPlaceholder}, {0x9B, 0x203A},       {0x80, 0x20AC},
       {0xE9, 0xE9},         {0xA0, 0xA0},         {'?', '?'},
   };
   for (bool tc : {false, true}) {
@@ -534,7 +580,8 @@ TEST(TermRender, BytesUnsafeForATerminalDrawAsAPlaceholder) {
     d.Update();
     ASSERT_TRUE(d.vt.errors().empty()) << d.vt.errors()[0];
     for (std::size_t i = 0; i < std::size(cases); ++i)
-      EXPECT_EQ(d.vt.At(5, static_cast<int>(i)).cp, cases[i].shown) << "byte " << int(cases[i].byte);
+      EXPECT_EQ(d.vt.At(5, static_cast<int>(i)).cp, cases[i].shown)
+          << "byte " << int(cases[i].byte);
   }
 }
 
@@ -542,7 +589,7 @@ TEST(TermRender, BytesUnsafeForATerminalDrawAsAPlaceholder) {
 TEST(TermRender, SixteenColoursKeepEachColoursRole) {
   struct Case {
     int colour, fg, bg;
-  } cases[] = {{0, 30, 40}, {1, 34, 44}, {4, 31, 41}, {6, 33, 43}, {7, 37, 47},
+  } cases[] = {{0, 30, 40},  {1, 34, 44},  {4, 31, 41},   {6, 33, 43},  {7, 37, 47},
                {8, 90, 100}, {9, 94, 104}, {14, 93, 103}, {15, 97, 107}};
   for (const Case& c : cases) {
     Drawn d(false);
@@ -559,9 +606,12 @@ TEST(TermRender, ColourMapChoosesThePaletteEntry) {
     int colour;  // drawn with kOddMap
     int shown;   // foreground seen
   } cases[] = {
-      {false, 3, 30},  {true, 3, TrueColour(0, 0, 0)},        // map entry 16: black
-      {false, 6, 30},  {true, 15, TrueColour(0, 0, 0)},       // 200, 255: black
-      {false, 1, 94},  {true, 1, TrueColour(128, 128, 255)},  // entry 9
+      {false, 3, 30},
+      {true, 3, TrueColour(0, 0, 0)},  // map entry 16: black
+      {false, 6, 30},
+      {true, 15, TrueColour(0, 0, 0)},  // 200, 255: black
+      {false, 1, 94},
+      {true, 1, TrueColour(128, 128, 255)},  // entry 9
       {true, 5, TrueColour(142, 0, 142)},
   };
   for (const Case& c : cases) {
@@ -596,8 +646,11 @@ TEST(TermRender, NoticeGoesOutsideTheCells) {
     int cols, rows;
     bool drawn;
     int row, col;
-  } cases[] = {{100, 20, true, 0, 80}, {60, 30, true, 25, 0}, {120, 40, true, 25, 0},
-               {80, 25, false, 0, 0},  {60, 20, false, 0, 0}};
+  } cases[] = {{100, 20, true, 0, 80},
+               {60, 30, true, 25, 0},
+               {120, 40, true, 25, 0},
+               {80, 25, false, 0, 0},
+               {60, 20, false, 0, 0}};
   for (const Case& c : cases) {
     Drawn d(true, c.cols, c.rows);
     std::string out;

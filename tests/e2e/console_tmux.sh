@@ -1,2 +1,96 @@
-#!/bin/sh
-exit 77
+#!/usr/bin/env bash
+# End to end in a real terminal: the console exerciser under tmux on a private
+# socket. Keys go in with send-keys, the screen comes back with capture-pane, and
+# after Esc the terminal must be given back (alternate screen off) with exit code 0.
+# Exit 77 (skipped) when tmux is missing.
+set -u
+exerciser="$1"
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "tmux is not installed: skipping the terminal test"
+  exit 77
+fi
+sock="kelbris-e2e-$$"
+out="$(mktemp -d)"
+tm() { tmux -L "$sock" -f /dev/null "$@"; }
+cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$out"; }
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen ---"
+  tm capture-pane -p 2>/dev/null
+  exit 1
+}
+
+# Waits until the screen shows a line matching the pattern (up to ~5 s).
+wait_for() {
+  local i
+  for i in $(seq 1 50); do
+    tm capture-pane -p | grep -q -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+tm new-session -d -x 80 -y 25 "TERM=xterm-256color '$exerciser'; echo \"EXIT=\$?\" > '$out/rc'; sleep 60" \
+  || fail "tmux did not start"
+wait_for "Esc termina" || fail "the exerciser did not show its banner"
+[ "$(tm display -p '#{alternate_on}')" = 1 ] || fail "the console is not on the alternate screen"
+
+tm send-keys F1 S-F5 C-F5 C-Left C-M-a Home PPage IC DC BSpace Enter
+tm send-keys 'é'
+# Alternative keys: Alt+R stands for Ctrl+Alt+F9, Alt+K for Shift+Page Up.
+tm send-keys M-r M-k
+wait_for "tecla 0,73 Shift" || fail "the alternative keys did not arrive"
+
+expected=(
+  "tecla 0,59"
+  "tecla 0,63 Shift"
+  "tecla 0,98 Ctrl"
+  "tecla 0,115 Ctrl"
+  "tecla 0,30 Ctrl Alt"
+  "tecla 0,71"
+  "tecla 0,73"
+  "tecla 0,82"
+  "tecla 0,83"
+  "tecla 8"
+  "tecla 13"
+  "tecla 233 'é'"
+  "tecla 0,102 Ctrl Alt"
+  "tecla 0,73 Shift"
+)
+screen="$(tm capture-pane -p)"
+line=2
+for want in "${expected[@]}"; do
+  got="$(printf '%s\n' "$screen" | sed -n "${line}p" | sed 's/ *$//')"
+  [ "$got" = "$want" ] || fail "row $line: expected '$want', got '$got'"
+  line=$((line + 1))
+done
+
+tm send-keys Escape
+for i in $(seq 1 50); do
+  [ -s "$out/rc" ] && break
+  sleep 0.1
+done
+[ "$(cat "$out/rc" 2>/dev/null)" = "EXIT=0" ] || fail "the exerciser did not end with 0 after Esc ($(cat "$out/rc" 2>/dev/null))"
+[ "$(tm display -p '#{alternate_on}')" = 0 ] || fail "the terminal was not restored (alternate screen still on)"
+# A terminal that hangs up: the program ends at once through the close path
+# instead of spinning on a dead input.
+tm new-window -d -n hup "echo \$\$ > '$out/pid'; exec '$exerciser'" || fail "no second window"
+for i in $(seq 1 50); do
+  [ -s "$out/pid" ] && break
+  sleep 0.1
+done
+pid="$(cat "$out/pid")"
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "the second exerciser did not start"
+tm kill-window -t hup
+for i in $(seq 1 30); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  kill -9 "$pid"
+  fail "the exerciser kept running after its terminal hung up"
+fi
+echo "1 passed, 0 failed"

@@ -52,6 +52,12 @@ int main(int argc, char** argv) {
   }
   platform::InitPaths();
   TxCrt::StartConsoleUnit(backend);
-  if (mode == "keys") KeysMode();
+  if (std::strcmp(TxCrt::BackendName(), "headless") == 0) {
+    // No terminal: there are no keys to show.
+    std::fprintf(stderr, "console-exerciser: standard input is not a terminal\n");
+    platform::SetExitCode(2);
+  } else if (mode == "keys") {
+    KeysMode();
+  }
   platform::ExitProgram();
 }
