@@ -254,9 +254,8 @@ class TerminalBackend : public Backend {
       cols = ws.ws_col;
       rows = ws.ws_row;
     }
-    term_render::SetTerminalSize(renderer_, cols, rows);
+    term_render::SetTerminalSize(renderer_, cols, rows);  // the next frame repaints all
     notice_shown_ = false;
-    if (open_) WriteAll(out_fd_, "\x1b[0m\x1b[2J", 8);
   }
 
   void SetSystemClipboard(std::string_view utf8) override {

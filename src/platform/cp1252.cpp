@@ -98,6 +98,7 @@ const Fit* FindFit(char32_t cp) {
   return it != std::end(kFits) && it->cp == cp ? it : nullptr;
 }
 
+// Combining marks and variation selectors: they modify the character before them.
 bool IsCombiningMark(char32_t cp) {
   return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
          (cp >= 0x1DC0 && cp <= 0x1DFF) || (cp >= 0x20D0 && cp <= 0x20FF) ||

@@ -54,6 +54,8 @@ struct QueueState {
   void (*input_cb)(void*) = nullptr;
   void* input_ctx = nullptr;
   std::array<Deadline, 8> deadlines;
+  KeyHook key_hook = nullptr;
+  void* key_hook_ctx = nullptr;
 };
 
 QueueState& S() {
@@ -271,6 +273,12 @@ bool MessageWaiting() {
 
 std::intptr_t DispatchMessage(const Message& msg) {
   QueueState& s = S();
+  const bool key = msg.message >= WM_KEYDOWN && msg.message <= WM_SYSKEYUP;
+  if (key && s.key_hook) {
+    // Copied first: the hook may remove itself.
+    KeyHook hook = s.key_hook;
+    if (hook(msg, s.key_hook_ctx)) return 0;
+  }
   if (msg.hwnd != 0 && msg.hwnd == s.main_window && s.main_proc) return s.main_proc(msg);
   return 0;
 }
@@ -282,6 +290,18 @@ void WaitMessage() {
     int timeout = NextDeadlineTimeout();
     Collect(timeout);
     if (timeout == 0 && s.queue.empty()) return;  // a deadline ran; let the caller look again
+  }
+}
+
+void InstallKeyHook(KeyHook hook, void* ctx) {
+  S().key_hook = hook;
+  S().key_hook_ctx = ctx;
+}
+
+void RemoveKeyHook(KeyHook hook) {
+  if (S().key_hook == hook) {
+    S().key_hook = nullptr;
+    S().key_hook_ctx = nullptr;
   }
 }
 
@@ -330,6 +350,8 @@ void ResetForTests() {
   s.main_proc = nullptr;
   DropInputFd();
   for (Deadline& d : s.deadlines) d.used = false;
+  s.key_hook = nullptr;
+  s.key_hook_ctx = nullptr;
 }
 
 }  // namespace platform::msgq

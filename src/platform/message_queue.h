@@ -77,6 +77,13 @@ std::intptr_t DispatchMessage(const Message& msg);
 // Main thread: sleeps in poll() until something arrives or a deadline falls due.
 void WaitMessage();
 
+// The key hook: sees every key message (key down and up, system keys, characters)
+// before the window does, and keeps the ones it returns true for. One hook at a
+// time, installed and removed by its owner (the slide show takes its keys so).
+using KeyHook = bool (*)(const Message& msg, void* ctx);
+void InstallKeyHook(KeyHook hook, void* ctx);
+void RemoveKeyHook(KeyHook hook);
+
 // The console back-end's input: `on_readable` runs on the main thread when the fd
 // has data (and when it hangs up: the callback reads 0 and calls DropInputFd).
 void SetInputFd(int fd, void (*on_readable)(void* ctx), void* ctx);

@@ -133,6 +133,18 @@ TEST_F(KeyboardTest, TakeKeyShowsTheCaretOnlyWhileItWaits) {
   EXPECT_FALSE(backend_.presents.back());
 }
 
+TEST_F(KeyboardTest, TheCaretFollowsTheFocusWhileWaiting) {
+  InputEvent out;
+  out.kind = InputKind::FocusOut;
+  InputEvent in;
+  in.kind = InputKind::FocusIn;
+  backend_.script = {out, in, out, Char('q')};
+  backend_.presents.clear();
+  EXPECT_EQ(TxCrt::TakeKey(), 'q');
+  // Shown on entering the wait, hidden on focus out, shown on focus in, hidden again.
+  EXPECT_EQ(backend_.presents, (std::vector<bool>{true, false, true, false}));
+}
+
 std::uint8_t g_key_in_handler = 0;
 void WaitingHandler(platform::HWND, std::uintptr_t, std::intptr_t) { g_key_in_handler = TxCrt::TakeKey(); }
 
