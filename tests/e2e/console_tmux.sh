@@ -32,16 +32,29 @@ wait_for() {
   return 1
 }
 
-tm new-session -d -x 80 -y 25 "TERM=xterm-256color '$exerciser'; echo \"EXIT=\$?\" > '$out/rc'; sleep 60" \
+tm new-session -d -x 80 -y 25 \
+  "TERM=xterm-256color sh -c 'echo \$\$ > $out/main.pid; exec $exerciser'; echo \"EXIT=\$?\" > '$out/rc'; sleep 60" \
   || fail "tmux did not start"
 wait_for "Esc termina" || fail "the exerciser did not show its banner"
+
+# Waiting for a key must block, not spin: CPU ticks used over 2 s of idling.
+main_pid="$(cat "$out/main.pid")"
+ticks() { awk '{print $14 + $15}' "/proc/$main_pid/stat"; }
+t0="$(ticks)"
+sleep 2
+t1="$(ticks)"
+echo "idle CPU: $((t1 - t0)) ticks in 2 s"
+[ $((t1 - t0)) -le 5 ] || fail "the exerciser used CPU while waiting for a key ($((t1 - t0)) ticks)"
 [ "$(tm display -p '#{alternate_on}')" = 1 ] || fail "the console is not on the alternate screen"
 
 tm send-keys F1 S-F5 C-F5 C-Left C-M-a Home PPage IC DC BSpace Enter
 tm send-keys 'é'
 # Alternative keys: Alt+R stands for Ctrl+Alt+F9, Alt+K for Shift+Page Up.
 tm send-keys M-r M-k
-wait_for "tecla 0,73 Shift" || fail "the alternative keys did not arrive"
+# Through modifyOtherKeys: Ctrl+Enter, Ctrl+Backspace; Ctrl+C is a key, not a signal;
+# Alt+E and Alt+V stand for Ctrl+Enter and Shift+Insert.
+tm send-keys C-Enter C-BSpace C-c M-e M-v
+wait_for "tecla 0,254 Shift" || fail "the alternative keys did not arrive"
 
 expected=(
   "tecla 0,59"
@@ -58,6 +71,11 @@ expected=(
   "tecla 233 'é'"
   "tecla 0,102 Ctrl Alt"
   "tecla 0,73 Shift"
+  "tecla 10 Ctrl"
+  "tecla 127 Ctrl"
+  "tecla 3 Ctrl"
+  "tecla 10 Ctrl"
+  "tecla 0,254 Shift"
 )
 screen="$(tm capture-pane -p)"
 line=2
