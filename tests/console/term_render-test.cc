@@ -312,6 +312,7 @@ struct Mode {
   bool truecolor;
   const std::uint8_t* map;
 };
+void PrintTo(const Mode& m, std::ostream* os) { *os << (m.truecolor ? "truecolor" : "16 colours"); }
 
 class TermRenderProperty : public testing::TestWithParam<Mode> {};
 
@@ -425,7 +426,11 @@ TEST_P(TermRenderProperty, EveryUpdateLeavesTheTerminalShowingTheFrame) {
 
 INSTANTIATE_TEST_SUITE_P(TermRender, TermRenderProperty,
                          testing::Values(Mode{false, kIdentity}, Mode{true, kIdentity},
-                                         Mode{false, kOddMap}, Mode{true, kOddMap}));
+                                         Mode{false, kOddMap}, Mode{true, kOddMap}),
+                         [](const testing::TestParamInfo<Mode>& info) {
+                           return std::string(info.param.truecolor ? "Truecolor" : "Ansi16") +
+                                  (info.param.map == kIdentity ? "IdentityMap" : "OddMap");
+                         });
 
 // A renderer that has drawn a screen of text on a fresh virtual terminal.
 struct Drawn {
