@@ -48,6 +48,8 @@ class MapSink final : public term_input::Sink {
  public:
   explicit MapSink(term_input::Sink& next) : next_(next) {}
   void Event(const console::InputEvent& event) override { Map(event, next_); }
+  void KeyboardFlags(std::uint32_t flags) override { next_.KeyboardFlags(flags); }
+  void DeviceAttributes() override { next_.DeviceAttributes(); }
 
  private:
   term_input::Sink& next_;

@@ -38,9 +38,26 @@ constexpr char kEnter[] =
 // Giving it back, in the reverse order.
 constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[>4m\x1b[?2004l\x1b[?1004l\x1b[?1049l\x1b[23;0t";
 
+// The kitty keyboard protocol: asks for its flags, then for the device attributes,
+// which every terminal answers, so a flags reply that comes first means support.
+constexpr char kKeyboardProbe[] = "\x1b[?u\x1b[c";
+// Key releases for six-key Braille input, pushed only while a Braille mode is on
+// (so dead keys and compose work otherwise): disambiguate (1), report event types
+// (2), report all keys as escape codes (8), report the associated text (16). No
+// alternate keys (4): the key code already follows the layout, as Windows
+// virtual keys do. Popped before leaving the alternate screen, whose flag stack
+// is its own.
+constexpr char kPushKeyReleases[] = "\x1b[>27u";
+constexpr char kPopKeyReleases[] = "\x1b[<u";
+// How long switching key releases on waits for the probe's replies.
+constexpr int kProbeWaitMs = 1000;
+
+constexpr char kTooSmallNotice[] = "O terminal é menor que 80x25: aumente a janela.";
+
 // What the async-signal-safe restorer needs, kept outside the back-end object.
 struct RestoreState {
   volatile sig_atomic_t active = 0;
+  volatile sig_atomic_t key_releases = 0;  // kitty flags pushed
   int fd = -1;
   termios saved{};
 };
@@ -67,6 +84,10 @@ void WriteAll(int fd, const char* data, std::size_t n) {
 void RestoreTerminal() {
   if (!g_restore.active) return;
   g_restore.active = 0;
+  if (g_restore.key_releases) {
+    g_restore.key_releases = 0;
+    WriteAll(g_restore.fd, kPopKeyReleases, sizeof kPopKeyReleases - 1);
+  }
   WriteAll(g_restore.fd, kLeave, sizeof kLeave - 1);
   tcsetattr(g_restore.fd, TCSAFLUSH, &g_restore.saved);
 }
@@ -194,6 +215,9 @@ class TerminalBackend : public Backend {
       for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, FatalSignal);
     }
     WriteAll(out_fd_, kEnter, sizeof kEnter - 1);
+    WriteAll(out_fd_, kKeyboardProbe, sizeof kKeyboardProbe - 1);
+    probe_ = Probe::Pending;
+    input_closed_ = false;
     const char* colorterm = std::getenv("COLORTERM");
     truecolor_ = colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
     term_render::Configure(renderer_, truecolor_, colour_map_);
@@ -224,12 +248,34 @@ class TerminalBackend : public Backend {
     frame_.cursor_row = cursor_row;
     frame_.cursor_visible = cursor_visible;
     out_.clear();
+    const bool repaint = !renderer_.valid;
     term_render::Render(renderer_, frame_, out_);
-    if (!notice_shown_ && term_render::TooSmall(renderer_)) {
-      notice_shown_ = true;
-      static constexpr char kNotice[] = "O terminal é menor que 80x25: aumente a janela.";
-      if (!term_render::RenderNotice(renderer_, kNotice, out_)) platform::HoldForStandardError(kNotice);
+    if (repaint) {  // a repaint clears the notice line
+      notice_drawn_ = false;
+      DrawNotice();
     }
+    if (!out_.empty()) WriteAll(out_fd_, out_.data(), out_.size());
+  }
+
+  bool SetKeyReleases(bool on) override {
+    if (!open_) return false;
+    if (on && probe_ == Probe::Pending) AwaitProbeReplies();
+    const bool want = on && probe_ == Probe::Kitty;
+    if (want != (g_restore.key_releases != 0)) {
+      if (want)
+        WriteAll(out_fd_, kPushKeyReleases, sizeof kPushKeyReleases - 1);
+      else
+        WriteAll(out_fd_, kPopKeyReleases, sizeof kPopKeyReleases - 1);
+      g_restore.key_releases = want;
+    }
+    return want;
+  }
+
+  void Notice(std::string_view utf8_line) override {
+    notice_ = utf8_line;
+    if (!open_) return;
+    out_.clear();
+    DrawNotice();
     if (!out_.empty()) WriteAll(out_fd_, out_.data(), out_.size());
   }
 
@@ -255,7 +301,6 @@ class TerminalBackend : public Backend {
       rows = ws.ws_row;
     }
     term_render::SetTerminalSize(renderer_, cols, rows);  // the next frame repaints all
-    notice_shown_ = false;
   }
 
   void SetSystemClipboard(std::string_view utf8) override {
@@ -294,6 +339,7 @@ class TerminalBackend : public Backend {
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (n <= 0) {
       // The terminal hung up: no more input; close as the window's close box would.
+      input_closed_ = true;
       platform::msgq::DropInputFd();
       platform::msgq::PostMessage(window_, platform::WM_CLOSE, 0, 0);
       return;
@@ -308,6 +354,40 @@ class TerminalBackend : public Backend {
     deadline_ = at ? platform::msgq::SetDeadline(at, OnDeadline, this) : -1;
   }
 
+  // Reads input until the keyboard probe is answered (or the wait ends), so that
+  // the answer is known when key releases are first asked for. Keys read meanwhile
+  // are posted as usual.
+  void AwaitProbeReplies() {
+    const std::uint64_t end = platform::MonotonicMs() + kProbeWaitMs;
+    while (probe_ == Probe::Pending && !input_closed_) {
+      const std::uint64_t now = platform::MonotonicMs();
+      if (now >= end) break;
+      pollfd p{in_fd_, POLLIN, 0};
+      const int r = poll(&p, 1, static_cast<int>(end - now));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      ReadInput();
+    }
+    if (probe_ == Probe::Pending) probe_ = Probe::NoKitty;  // a late flags reply still counts
+  }
+
+  // The line outside the cells: a terminal smaller than 80x25 says so, else the
+  // console's notice shows. Held for standard error (once) when there is no room.
+  void DrawNotice() {
+    const bool small = term_render::TooSmall(renderer_);
+    const std::string_view text = small ? std::string_view(kTooSmallNotice) : notice_;
+    if (text.empty() && !notice_drawn_) return;
+    if (term_render::RenderNotice(renderer_, text, out_)) {
+      notice_drawn_ = !text.empty();
+      return;
+    }
+    bool& held = small ? too_small_held_ : notice_held_;
+    if (!text.empty() && !held) {
+      held = true;
+      platform::HoldForStandardError(text);
+    }
+  }
+
   void WriteTitle() {
     std::string seq = "\x1b]2;";
     for (char c : title_)
@@ -316,18 +396,29 @@ class TerminalBackend : public Backend {
     WriteAll(out_fd_, seq.data(), seq.size());
   }
 
+  // What the keyboard probe found out.
+  enum class Probe : std::uint8_t { Pending, Kitty, NoKitty };
+
   // Decoded keys go through the alternative-key table, then become messages.
   struct FinalSink final : term_input::Sink {
     TerminalBackend* self;
     explicit FinalSink(TerminalBackend* s) : self(s) {}
     void Event(const InputEvent& ev) override { PostInputEvent(self->window_, ev); }
+    void KeyboardFlags(std::uint32_t) override { self->probe_ = Probe::Kitty; }
+    void DeviceAttributes() override {
+      if (self->probe_ == Probe::Pending) self->probe_ = Probe::NoKitty;
+    }
   };
 
   std::uint32_t window_ = 0;
   int in_fd_ = -1, out_fd_ = -1;
   bool open_ = false;
   bool truecolor_ = false;
-  bool notice_shown_ = false;
+  bool input_closed_ = false;
+  Probe probe_ = Probe::Pending;
+  std::string notice_;  // the console's notice (UTF-8); empty: none
+  bool notice_drawn_ = false;
+  bool notice_held_ = false, too_small_held_ = false;
   int deadline_ = -1;
   std::uint8_t colour_map_[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   std::string title_;

@@ -40,6 +40,15 @@ class Backend {
   virtual void SetSystemClipboard(std::string_view utf8) { (void)utf8; }
   virtual bool GetSystemClipboard(std::string& utf8) { (void)utf8; return false; }
 
+  // Key releases, which six-key Braille input needs: asks the device to report
+  // them (on) or to stop (off, and at Close). Returns whether releases are now
+  // reported. A back-end that cannot report them returns false.
+  virtual bool SetKeyReleases(bool on) { (void)on; return false; }
+
+  // A one-line message for a person (UTF-8), shown outside the 80x25 cells, or
+  // held for standard error when there is no room; an empty text takes it away.
+  virtual void Notice(std::string_view utf8_line) { (void)utf8_line; }
+
   // Called when a key wait is about to sleep with the key queue empty. A back-end
   // with no more input posts what stands for it (headless: Enter) and returns true.
   virtual bool InputExhausted() { return false; }

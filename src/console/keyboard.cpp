@@ -1,5 +1,6 @@
 // The keyboard queue: key translation into byte codes, the waits that pump
-// messages, and the console's line input.
+// messages, and the console's line input. Key releases and the Braille chords
+// they enter are in braille.cpp.
 #include <time.h>
 
 #include "console/txcrt_internal.h"
@@ -28,20 +29,6 @@ constexpr ExtendedKey kExtendedKeys[22] = {
 constexpr std::uint8_t kAltLetterCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                               49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 constexpr std::uint8_t kAltDigitCodes[10] = {129, 120, 121, 122, 123, 124, 125, 126, 127, 128};
-
-// Chord bits of the six Braille dots and the space bar.
-std::uint8_t ChordBit(std::uint16_t vk) {
-  switch (vk) {
-    case 'F': return 1;
-    case 'D': return 2;
-    case 'S': return 4;
-    case 'J': return 8;
-    case 'K': return 16;
-    case 'L': return 32;
-    case console::VK_SPACE: return 64;
-    default: return 0;
-  }
-}
 
 void ShowCaret(bool visible) {
   (void)visible;
@@ -94,7 +81,7 @@ void HandleKeyDown(std::uint16_t vk, std::uint8_t mods) {
       return;
     }
   }
-  if (!ctrl && s.braille.mode != 0) {
+  if (!ctrl && BrailleInputOn()) {
     const std::uint8_t bit = ChordBit(vk);
     if (bit) {
       s.braille.chord |= bit;
@@ -126,16 +113,9 @@ bool HandleSystemKeyDown(std::uint16_t vk, std::uint8_t mods) {
   return false;
 }
 
-bool HandleKeyUp(std::uint16_t vk, std::uint8_t mods) {
-  (void)vk;
-  (void)mods;
-  // Key releases matter only to six-key Braille input.
-  return false;
-}
-
 void HandleChar(std::uint8_t ch, std::uint8_t mods) {
   ConsoleState& s = S();
-  if (s.braille.mode != 0 && (ch == ' ' || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))) return;
+  if (BrailleInputOn() && (ch == ' ' || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))) return;
   if (s.count >= kQueueSize) return;
   const bool ctrl = mods & console::ModCtrl;
   if (ch == 8)
@@ -227,19 +207,6 @@ std::uint16_t ReadConsoleLine(char* buffer, std::uint16_t capacity) {
   WriteToConsole(kCrLf, 2);
   return i;
 }
-
-void SetBrailleMode(std::int32_t mode) {
-  BrailleState& b = S().braille;
-  if (mode > 2) mode = 1;
-  if (mode < 0) mode = 0;
-  if (mode == 0) {
-    b.chord = b.held = 0;
-    b.capital_pending = b.capitals_locked = b.number_mode = false;
-  }
-  b.mode = static_cast<std::uint8_t>(mode);
-}
-
-std::uint8_t BrailleMode() { return S().braille.mode; }
 
 std::uint8_t KeyModifiers() { return S().last_mods; }
 bool ShiftHeld() { return S().last_mods & platform::KEYMOD_SHIFT; }

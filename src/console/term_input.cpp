@@ -259,10 +259,14 @@ constexpr KeypadKey kKeypad[] = {
     {0, VK_DELETE},
 };
 
+bool IsTextCodePoint(std::uint32_t c) { return c >= 32 && !(c >= 127 && c < 160) && c <= 0x10FFFF; }
+
 // A key reported by its code (modifyOtherKeys, CSI u). shifted: the key's shifted
-// code when known; text: the text the key types when the terminal reports it.
+// code when known; text: the code points the key types when the terminal reports
+// them (kitty's associated text), text_count of them.
 void CodeKey(Decoder& d, Sink& s, std::uint32_t code, std::uint32_t shifted,
-             std::uint32_t text, std::uint8_t mods, bool caps, bool release) {
+             const std::uint32_t* text, std::uint8_t text_count, std::uint8_t mods, bool caps,
+             bool release) {
   if (code >= kKeypadFirst && code < kKeypadFirst + std::size(kKeypad)) {
     const KeypadKey& k = kKeypad[code - kKeypadFirst];
     if (k.vk) {
@@ -313,13 +317,17 @@ void CodeKey(Decoder& d, Sink& s, std::uint32_t code, std::uint32_t shifted,
     return;
   }
   char32_t cp = code;
-  if (text >= 32 && !(text >= 127 && text < 160) && text <= 0x10FFFF)
-    cp = text;
+  const bool has_text = text_count > 0 && IsTextCodePoint(text[0]);
+  if (has_text)
+    cp = text[0];
   else if ((mods & ModShift) && shifted >= 32 && shifted <= 0x10FFFF)
     cp = shifted;
   else if (IsLower(code) && ((mods & ModShift) != 0) != caps)
     cp = code - 32;
   TypeCodePoint(d, s, cp, vk, mods, false);
+  // A composed text may hold more code points; they are typed as text.
+  for (std::uint8_t i = 1; has_text && i < text_count; ++i)
+    if (IsTextCodePoint(text[i])) TypeCodePoint(d, s, text[i], 0, 0, false);
 }
 
 // ---- Dispatch of complete sequences ---------------------------------------------
@@ -336,7 +344,18 @@ void DispatchCsi(Decoder& d, Sink& s, std::uint8_t final) {
   if (d.overflow) return;
   const std::uint8_t* p = d.seq;
   const std::size_t n = d.len;
-  if (n && p[0] >= '<' && p[0] <= '?') return;  // probe replies, SGR mouse
+  if (n && p[0] >= '<' && p[0] <= '?') {
+    // The keyboard probe's replies go to the sink; other replies and SGR mouse
+    // reports are dropped.
+    if (p[0] != '?' || (final != 'u' && final != 'c')) return;
+    const Params r = Parse(p + 1, n - 1);
+    if (r.bad) return;
+    if (final == 'c')
+      s.DeviceAttributes();
+    else if (r.fields <= 1 && r.parts[0] <= 1)
+      s.KeyboardFlags(r.v[0][0]);
+    return;
+  }
   const Params q = Parse(p, n);
   if (q.bad) return;
   const std::uint8_t alt = d.alt ? ModAlt : 0;
@@ -366,7 +385,7 @@ void DispatchCsi(Decoder& d, Sink& s, std::uint8_t final) {
     case '~':
       if (p0 == 27) {  // modifyOtherKeys: CSI 27 ; m ; c ~
         if (q.fields == 3)
-          CodeKey(d, s, q.v[2][0], 0, 0, mods, false, false);
+          CodeKey(d, s, q.v[2][0], 0, nullptr, 0, mods, false, false);
         return;
       }
       if (p0 == 200 && q.fields == 1) {
@@ -377,10 +396,10 @@ void DispatchCsi(Decoder& d, Sink& s, std::uint8_t final) {
         if (const std::uint16_t vk = VkOfTilde(p0)) Special(s, vk, mods, ev == 1);
       }
       return;
-    case 'u':  // CSI code[:shifted[:base]] [; m[:e] [; text]] u
+    case 'u':  // CSI code[:shifted[:base]] [; m[:e] [; text[:text...]]] u
       if (ev >= 0 && p0 != 0)
-        CodeKey(d, s, p0, q.v[0][1], q.fields >= 3 ? q.v[2][0] : 0, mods, CapsLockOf(m),
-                ev == 1);
+        CodeKey(d, s, p0, q.v[0][1], q.v[2], q.fields >= 3 ? q.parts[2] : 0, mods,
+                CapsLockOf(m), ev == 1);
       return;
     default: {
       const std::uint16_t vk = VkOfFinal(final);
@@ -409,7 +428,7 @@ void DispatchSs3(Decoder& d, Sink& s, std::uint8_t final) {
   if (final == 'M') code = 13;
   else if (final == 'X') code = '=';
   else if (final >= 'j' && final <= 'y') code = static_cast<std::uint8_t>(kPad[final - 'j']);
-  if (code) CodeKey(d, s, code, 0, 0, mods, false, false);
+  if (code) CodeKey(d, s, code, 0, nullptr, 0, mods, false, false);
 }
 
 // ---- The state machine ------------------------------------------------------------

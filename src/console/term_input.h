@@ -4,9 +4,16 @@
 // then a Char (CP1252); a special key gives a KeyDown only; Alt without Ctrl gives a
 // KeyDown only (a system key whose character is left to default processing).
 //
-// Errors: none reported. Unknown, malformed or truncated sequences, probe replies,
-// mouse reports and terminal strings are dropped whole; their bytes never become
-// characters. The key path never throws and does not allocate (a paste does).
+// Errors: none reported. Unknown, malformed or truncated sequences, mouse reports,
+// terminal strings and probe replies other than those below are dropped whole;
+// their bytes never become characters. The key path never throws and does not
+// allocate (a paste does).
+//
+// Kitty keyboard protocol: with its flags pushed (report event types, all keys as
+// escape codes, associated text), every key arrives as CSI u or a functional-key
+// sequence with an event type: press and repeat become KeyDown (and Char), release
+// becomes KeyUp; the text field gives the Char. The replies to the probe (CSI ? u
+// then CSI c) go to the Sink's KeyboardFlags and DeviceAttributes.
 //
 // Timing: a lone ESC is told from an ESC-prefixed sequence by time. The caller asks
 // Deadline() for the monotonic time at which pending bytes must be resolved and
@@ -25,6 +32,11 @@ namespace term_input {
 class Sink {
  public:
   virtual void Event(const console::InputEvent& event) = 0;
+  // The kitty keyboard protocol's flags, in reply to CSI ? u (CSI ? flags u).
+  virtual void KeyboardFlags(std::uint32_t flags) { (void)flags; }
+  // The primary device attributes (CSI ? ... c): every terminal sends them, so they
+  // end a probe sent before CSI c.
+  virtual void DeviceAttributes() {}
 
  protected:
   ~Sink() = default;

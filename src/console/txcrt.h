@@ -8,6 +8,7 @@
 // screen that cannot fail.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -105,8 +106,18 @@ std::uint8_t TakeKey();
 void SleepAndPump(std::uint16_t milliseconds);
 void PushKey(std::uint8_t code);
 std::uint16_t ReadConsoleLine(char* buffer, std::uint16_t capacity);
+// Six-key Braille input: 0 off, 1 plain, 2 with capital and number signs. Each
+// switch is announced by tones; a mode above 2 is 1. Where the back-end cannot
+// report key releases the mode is kept but the keyboard behaves as in mode 0.
 void SetBrailleMode(std::int32_t mode);
 std::uint8_t BrailleMode();
+
+// The looping-sound service the Braille mode tones are played through: plays an
+// in-memory RIFF/WAVE image over and over, asynchronously (the image is copied);
+// a null image stops it. Returns false when it cannot play. Installed by the
+// program; without one the tones are silent.
+using LoopingSoundPlayer = bool (*)(const std::uint8_t* image, std::size_t length);
+void SetLoopingSoundPlayer(LoopingSoundPlayer player);
 
 // The modifiers (platform::KEYMOD_*) stored with the key byte taken last: what
 // other units ask when they would ask Windows whether Shift, Ctrl or Alt is down.

@@ -1,6 +1,7 @@
 // The console unit's state, shared by the files of the unit only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,12 +17,17 @@ constexpr platform::HWND kConsoleHwnd = 1;
 
 struct BrailleState {
   std::uint8_t mode = 0;
-  std::uint8_t chord = 0;
-  std::uint8_t held = 0;
+  std::uint8_t chord = 0;  // chord keys pressed since the last chord was entered
+  std::uint8_t held = 0;   // chord keys held down now
   bool capital_pending = false;
   bool capitals_locked = false;
   bool number_mode = false;
+  bool releases = false;   // the back-end reports key releases for this mode
+  bool notice = false;     // the "no releases" notice is shown
 };
+
+// A tone image: the 44-byte header and at most one second of 8-bit samples.
+constexpr std::size_t kToneImageMax = 44 + 11025;
 
 struct ConsoleState {
   console::Backend* backend = nullptr;
@@ -60,6 +66,11 @@ struct ConsoleState {
   std::int32_t count = 0;
   std::uint8_t last_mods = 0;
   BrailleState braille;
+
+  // Braille mode tones.
+  LoopingSoundPlayer sound_player = nullptr;
+  std::uint8_t tone[kToneImageMax] = {};
+  std::size_t tone_length = 0;  // 0: no tone image held
 };
 
 ConsoleState& S();
@@ -77,6 +88,11 @@ bool HandleSystemKeyDown(std::uint16_t vk, std::uint8_t mods);
 bool HandleKeyUp(std::uint16_t vk, std::uint8_t mods);
 void HandleChar(std::uint8_t ch, std::uint8_t mods);
 void HandleFocus(bool gained);
+
+// Six-key Braille input.
+std::uint8_t ChordBit(std::uint16_t vk);
+// Braille input is on: a mode is set and the back-end reports key releases.
+inline bool BrailleInputOn() { return S().braille.mode != 0 && S().braille.releases; }
 [[noreturn]] void QuitFromKeyboard();
 bool QueueAppend(std::uint8_t code, std::uint8_t mods);
 

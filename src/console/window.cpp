@@ -145,9 +145,10 @@ std::intptr_t ConsoleWindowProc(const platform::Message& msg) {
       if (msg.wParam == console::VK_F4 && (mods & platform::KEYMOD_ALT)) CloseConsole();
       return 0;
     case platform::WM_KEYUP:
-    case platform::WM_SYSKEYUP:
       HandleKeyUp(static_cast<std::uint16_t>(msg.wParam), mods);
       return 0;
+    case platform::WM_SYSKEYUP:
+      return 0;  // default processing: the release of an Alt key is no key-up here
     case platform::WM_CHAR:
       HandleChar(static_cast<std::uint8_t>(msg.wParam), mods);
       return 0;

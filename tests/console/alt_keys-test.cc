@@ -108,4 +108,18 @@ TEST(AltKeysMap, DecodedTerminalKeysReachTheDesign) {
   }
 }
 
+TEST(AltKeysMap, ProbeRepliesPassThrough) {
+  struct Replies final : term_input::Sink {
+    std::string seen;
+    void Event(const InputEvent&) override { seen += "key "; }
+    void KeyboardFlags(std::uint32_t flags) override { seen += "flags" + std::to_string(flags) + " "; }
+    void DeviceAttributes() override { seen += "attributes "; }
+  } r;
+  alt_keys::MapSink map(r);
+  const std::string bytes = "\x1b[?27u\x1b[?62;22c";
+  term_input::Decoder d;
+  term_input::Feed(d, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), 0, map);
+  EXPECT_EQ(r.seen, "flags27 attributes ");
+}
+
 }  // namespace

@@ -63,6 +63,11 @@ class RecordingBackend : public console::Backend {
     utf8 = system_clipboard;
     return true;
   }
+  bool SetKeyReleases(bool on) override {
+    key_release_requests.push_back(on);
+    return on && reports_key_releases;
+  }
+  void Notice(std::string_view utf8_line) override { notices.emplace_back(utf8_line); }
   bool InputExhausted() override {
     if (script.empty()) return false;
     console::PostInputEvent(window_, script.front());
@@ -79,6 +84,9 @@ class RecordingBackend : public console::Backend {
   bool has_system_clipboard = false;
   std::string system_clipboard;
   std::deque<console::InputEvent> script;
+  bool reports_key_releases = true;  // false: a device that cannot report releases
+  std::vector<bool> key_release_requests;
+  std::vector<std::string> notices;
 };
 
 class ConsoleTest : public ::testing::Test {

@@ -77,9 +77,14 @@ struct Recorder final : term_input::Sink {
   std::string text;
   std::vector<InputEvent> events;
   void Event(const InputEvent& e) override {
-    if (!text.empty()) text += ' ';
-    text += Describe(e);
+    Add(Describe(e));
     events.push_back(e);
+  }
+  void KeyboardFlags(std::uint32_t flags) override { Add("kitty-flags:" + std::to_string(flags)); }
+  void DeviceAttributes() override { Add("device-attributes"); }
+  void Add(const std::string& what) {
+    if (!text.empty()) text += ' ';
+    text += what;
   }
 };
 
@@ -223,12 +228,42 @@ const std::vector<Case>& Cases() {
       {"kitty Ctrl+F1 release", "\x1b[1;5:3P", "-F1/C"},
       {"kitty F5 release", "\x1b[15;1:3~", "-F5"},
       {"kitty F3 press", "\x1b[13~", "+F3"},
+      // Kitty with key releases on (flags 1|2|8|16): every key is an escape code
+      // with its event type; the text field gives the character.
+      {"kitty f press with text", "\x1b[102;;102u", "+F 'f'"},
+      {"kitty f repeat", "\x1b[102;1:2;102u", "+F 'f'"},
+      {"kitty f release", "\x1b[102;1:3u", "-F"},
+      {"kitty Shift+f", "\x1b[102;2;70u", "+F/S 'F'/S"},
+      {"kitty Shift+f release", "\x1b[102;2:3u", "-F/S"},
+      {"kitty Caps Lock f", "\x1b[102;65;70u", "+F 'F'"},
+      {"kitty Num Lock ignored", "\x1b[102;129;102u", "+F 'f'"},
+      {"kitty Ctrl+f has no text", "\x1b[102;5u", "+F/C #06/C"},
+      {"kitty Alt+b", "\x1b[98;3u", "+B/A"},
+      {"kitty Alt+b release", "\x1b[98;3:3u", "-B/A"},
+      {"kitty composed text", "\x1b[101;;233u", "+E #E9"},
+      {"kitty text of two code points", "\x1b[96;;96:97u", "+Oem '`' +A 'a'"},
+      {"kitty space press", "\x1b[32;;32u", "+Space ' '"},
+      {"kitty space repeat", "\x1b[32;1:2;32u", "+Space ' '"},
+      {"kitty space release", "\x1b[32;1:3u", "-Space"},
+      {"kitty Enter", "\x1b[13u", "+Return #0D"},
+      {"kitty F1 repeat", "\x1b[1;1:2P", "+F1"},
+      {"kitty F11 release", "\x1b[23;1:3~", "-F11"},
+      {"kitty Left press", "\x1b[1;1:1D", "+Left"},
+      {"kitty Left repeat", "\x1b[1;1:2D", "+Left"},
+      {"kitty Left release", "\x1b[1;1:3D", "-Left"},
+      {"kitty Left Shift release dropped", "\x1b[57441;1:3u", ""},
       // Focus.
       {"focus in", "\x1b[I", "focus-in"},
       {"focus out", "\x1b[O", "focus-out"},
-      // Probe replies and mouse reports: dropped whole.
-      {"kitty flags reply", "\x1b[?1u", ""},
-      {"device attributes", "\x1b[?62;22c", ""},
+      // The keyboard probe's replies reach the sink.
+      {"kitty flags reply", "\x1b[?1u", "kitty-flags:1"},
+      {"kitty flags reply with all flags", "\x1b[?31u", "kitty-flags:31"},
+      {"kitty flags reply without flags", "\x1b[?u", "kitty-flags:0"},
+      {"device attributes", "\x1b[?62;22c", "device-attributes"},
+      {"probe replies in a row", "\x1b[?0u\x1b[?65;4;1c", "kitty-flags:0 device-attributes"},
+      // Other replies and mouse reports: dropped whole.
+      {"secondary device attributes", "\x1b[>1;4000;29c", ""},
+      {"malformed flags reply", "\x1b[?1;2u", ""},
       {"cursor position", "\x1b[12;40R", ""},
       {"cursor position at 1;1", "\x1b[1;1R", ""},
       {"mode report", "\x1b[?2004;1$y", ""},
