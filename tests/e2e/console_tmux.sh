@@ -54,7 +54,10 @@ tm send-keys M-r M-k
 # Through modifyOtherKeys: Ctrl+Enter, Ctrl+Backspace; Ctrl+C is a key, not a signal;
 # Alt+E and Alt+V stand for Ctrl+Enter and Shift+Insert.
 tm send-keys C-Enter C-BSpace C-c M-e M-v
-wait_for "tecla 0,254 Shift" || fail "the alternative keys did not arrive"
+# Alt+B asks for six-key Braille input; tmux reports no key releases, so the
+# letters must stay plain letters (and the reason is told after the program ends).
+tm send-keys M-b f
+wait_for "tecla 102 'f'" || fail "the alternative keys did not arrive, or Braille mode swallowed a letter"
 
 expected=(
   "tecla 0,59"
@@ -76,6 +79,7 @@ expected=(
   "tecla 3 Ctrl"
   "tecla 10 Ctrl"
   "tecla 0,254 Shift"
+  "tecla 102 'f'"
 )
 screen="$(tm capture-pane -p)"
 line=2
@@ -92,6 +96,7 @@ for i in $(seq 1 50); do
 done
 [ "$(cat "$out/rc" 2>/dev/null)" = "EXIT=0" ] || fail "the exerciser did not end with 0 after Esc ($(cat "$out/rc" 2>/dev/null))"
 [ "$(tm display -p '#{alternate_on}')" = 0 ] || fail "the terminal was not restored (alternate screen still on)"
+tm capture-pane -p | grep -q "não informa teclas soltas" || fail "the Braille notice was not given after the end"
 # A terminal that hangs up: the program ends at once through the close path
 # instead of spinning on a dead input.
 tm new-window -d -n hup "echo \$\$ > '$out/pid'; exec '$exerciser'" || fail "no second window"
