@@ -119,15 +119,19 @@ void ReadSignals() {
   }
 }
 
-void RunDueDeadlines() {
+// Runs the deadlines that are due; true when any ran.
+bool RunDueDeadlines() {
   QueueState& s = S();
   std::uint64_t now = MonotonicMs();
+  bool ran = false;
   for (Deadline& d : s.deadlines) {
     if (d.used && d.at <= now) {
       d.used = false;
       d.callback(d.ctx);
+      ran = true;
     }
   }
+  return ran;
 }
 
 int NextDeadlineTimeout() {
@@ -173,13 +177,16 @@ void PollSources(int timeout_ms) {
   }
 }
 
-void Collect(int timeout_ms) {
+// Gathers everything that has arrived; true when a deadline ran (its callback
+// may have changed what a waiter waits for without posting anything).
+bool Collect(int timeout_ms) {
   DrainAudioRing();
   DrainCrossThread();
   PollSources(timeout_ms);
+  const bool ran = RunDueDeadlines();
   DrainAudioRing();
-  DrainCrossThread();
-  RunDueDeadlines();
+  DrainCrossThread();  // what the deadline callbacks posted
+  return ran;
 }
 
 }  // namespace
@@ -285,11 +292,10 @@ std::intptr_t DispatchMessage(const Message& msg) {
 
 void WaitMessage() {
   QueueState& s = S();
-  Collect(0);
+  if (Collect(0)) return;
   while (s.queue.empty()) {
-    int timeout = NextDeadlineTimeout();
-    Collect(timeout);
-    if (timeout == 0 && s.queue.empty()) return;  // a deadline ran; let the caller look again
+    // A deadline that ran ends the wait: the caller looks at its state again.
+    if (Collect(NextDeadlineTimeout())) return;
   }
 }
 

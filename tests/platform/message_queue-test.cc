@@ -95,6 +95,19 @@ TEST_F(MessageQueueTest, DeadlinesFireWhenTheClockReachesThem) {
   EXPECT_EQ(fired, 1);  // a cancelled deadline never fires
 }
 
+TEST_F(MessageQueueTest, ADeadlineEndsAWaitEvenWhenItPostsNothing) {
+  static bool fired;
+  fired = false;
+  msgq::SetDeadline(MonotonicMs() + 20, [](void*) { fired = true; }, nullptr);
+  msgq::WaitMessage();  // must return once the deadline ran
+  EXPECT_TRUE(fired);
+  // What a deadline posts is seen by the same look at the queue.
+  msgq::SetDeadline(MonotonicMs(), [](void*) { msgq::PostMessage(7, WM_USER + 5, 0, 0); }, nullptr);
+  Message m;
+  ASSERT_TRUE(msgq::PeekMessage(m));
+  EXPECT_EQ(m.message, WM_USER + 5);
+}
+
 TEST_F(MessageQueueTest, TheKeyHookSeesKeysBeforeTheWindow) {
   static int hooked;
   hooked = 0;

@@ -1,7 +1,7 @@
 // The console exerciser: opens the console and writes what each key yields, one
 // line per key; Esc ends. Terminal tests drive it under tmux.
 //
-//   console-exerciser [--backend=terminal|headless] [--mode=keys]
+//   console-exerciser [--backend=terminal|headless] [--audio=sdl|null|file:PATH] [--mode=keys]
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -10,6 +10,8 @@
 #include "console/txcrt.h"
 #include "platform/paths.h"
 #include "platform/program.h"
+#include "sound/audio_device.h"
+#include "sound/txwav.h"
 
 namespace {
 
@@ -45,13 +47,17 @@ void KeysMode() {
 
 int main(int argc, char** argv) {
   const char* backend = nullptr;
+  const char* audio = nullptr;
   std::string mode = "keys";
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--backend=", 10) == 0) backend = argv[i] + 10;
+    else if (std::strncmp(argv[i], "--audio=", 8) == 0) audio = argv[i] + 8;
     else if (std::strncmp(argv[i], "--mode=", 7) == 0) mode = argv[i] + 7;
   }
   platform::InitPaths();
   TxCrt::StartConsoleUnit(backend);
+  txwav::StartWaveUnit();
+  sound::StartAudio(audio);
   if (std::strcmp(TxCrt::BackendName(), "headless") == 0) {
     // No terminal: there are no keys to show.
     std::fprintf(stderr, "console-exerciser: standard input is not a terminal\n");

@@ -1,0 +1,110 @@
+// The program's audio: back-ends by name, the one chosen at start-up, and its end.
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "console/txcrt.h"
+#include "platform/program.h"
+#include "sound/audio_device.h"
+#include "sound/audio_internal.h"
+
+namespace sound {
+namespace {
+
+constexpr std::string_view kFastOption = ",fast";
+constexpr char kUsage[] = "use sdl, file:CAMINHO[,fast] ou null[,fast]";
+
+struct AudioState {
+  std::unique_ptr<AudioBackend> owned;
+  AudioBackend* current = nullptr;
+};
+
+AudioState& S() {
+  static AudioState s;
+  return s;
+}
+
+bool Fail(std::string* error, std::string why) {
+  if (error) *error = std::move(why);
+  return false;
+}
+
+}  // namespace
+
+std::uintptr_t NextStreamId() {
+  static std::atomic<std::uintptr_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+AudioBackend* CreateAudioBackend(std::string_view choice, std::string* error) {
+  std::string ignored;
+  if (!error) error = &ignored;
+  const bool fast = choice.size() >= kFastOption.size() && choice.substr(choice.size() - kFastOption.size()) == kFastOption;
+  const std::string_view base = fast ? choice.substr(0, choice.size() - kFastOption.size()) : choice;
+  if (base == "null") return CreatePacedBackend(fast, std::string(), error);
+  if (base.substr(0, 5) == "file:") {
+    if (base.size() == 5) {
+      Fail(error, "file: sem caminho (file:CAMINHO[,fast])");
+      return nullptr;
+    }
+    return CreatePacedBackend(fast, std::string(base.substr(5)), error);
+  }
+  if (choice == "sdl") return CreateSdlBackend(error);
+  if (base == "sdl") {
+    Fail(error, "sdl não aceita opções");
+    return nullptr;
+  }
+  Fail(error, "saída de som desconhecida: \"" + std::string(choice) + "\" (" + kUsage + ")");
+  return nullptr;
+}
+
+void StartAudio(const char* audio_option) {
+  EndAudio();
+  std::string choice = "sdl";
+  const char* env = std::getenv("TALIXA_AUDIO");
+  if (audio_option && *audio_option)
+    choice = audio_option;
+  else if (env && *env)
+    choice = env;
+  std::string error;
+  AudioBackend* backend = CreateAudioBackend(choice, &error);
+  if (!backend) {
+    backend = CreateAudioBackend("null", nullptr);
+    if (choice == "sdl")
+      platform::HoldForStandardError("Sem dispositivo de som: o programa continua sem som. (" + error + ")");
+    else
+      platform::HoldForStandardError("Saída de som \"" + choice + "\" indisponível: " + error +
+                                     ". O programa continua sem som.");
+  }
+  S().owned.reset(backend);
+  S().current = backend;
+  platform::RegisterUnitEnd("audio", EndAudio);
+  // The console's Braille mode tones loop on this back-end.
+  TxCrt::SetLoopingSoundPlayer([](const std::uint8_t* image, std::size_t length) {
+    return Audio().PlayLooping(image, length);
+  });
+}
+
+AudioBackend& Audio() {
+  AudioState& s = S();
+  if (!s.current) {
+    // Before StartAudio (or after EndAudio) sound goes nowhere, in real time.
+    s.owned.reset(CreateAudioBackend("null", nullptr));
+    s.current = s.owned.get();
+  }
+  return *s.current;
+}
+
+void EndAudio() {
+  AudioState& s = S();
+  s.current = nullptr;
+  s.owned.reset();  // closes the streams and the device, finishes the file
+}
+
+void UseAudioForTests(AudioBackend* backend) {
+  EndAudio();
+  S().current = backend;
+}
+
+}  // namespace sound

@@ -1,0 +1,37 @@
+// A 16-bit mono WAV file written as it grows: the canonical 44-byte header's sizes
+// are rewritten after every append, so the file is a valid WAV whenever an append
+// has returned, even if the program is killed afterwards. Internal to the sound
+// module (the "file:" back-end).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace sound {
+
+class WavWriter {
+ public:
+  // Creates (or truncates) `path`; null with the reason in `error` on failure.
+  static std::unique_ptr<WavWriter> Create(const std::string& path, std::uint32_t rate, std::string* error);
+  ~WavWriter();
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+
+  // Appends samples and updates the header. After a write error (disk full) the
+  // file keeps what was written before it and later appends are ignored.
+  void Append(const std::int16_t* samples, std::size_t count);
+  std::uint64_t frames() const { return data_bytes_ / 2; }
+
+ private:
+  WavWriter(int fd, std::uint32_t rate) : fd_(fd), rate_(rate) {}
+  bool WriteHeader();
+
+  int fd_;
+  std::uint32_t rate_;
+  std::uint32_t data_bytes_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace sound
