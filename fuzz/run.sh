@@ -8,8 +8,10 @@ kelbris_install_packages clang libclang-rt-14-dev cmake make
 secs="${1:-60}"
 CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -DKELBRIS_FUZZ=ON -DKELBRIS_TESTS=OFF \
   -DKELBRIS_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$here/build-fuzz" --target fuzz_profile fuzz_term_input -j "$(nproc)"
-for h in profile term_input; do
+cmake --build "$here/build-fuzz" --target fuzz_profile fuzz_term_input fuzz_wave -j "$(nproc)"
+for h in profile term_input wave; do
   mkdir -p "$here/build-fuzz/corpus/$h"
-  "$here/build-fuzz/bin/fuzz_$h" -max_total_time="$secs" -print_final_stats=1 "$here/build-fuzz/corpus/$h"
+  seeds=()
+  [ -d "$here/fuzz/seeds/$h" ] && seeds=("$here/fuzz/seeds/$h")
+  "$here/build-fuzz/bin/fuzz_$h" -max_total_time="$secs" -print_final_stats=1 "$here/build-fuzz/corpus/$h" "${seeds[@]}"
 done
