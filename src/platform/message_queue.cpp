@@ -11,7 +11,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -29,6 +28,34 @@ struct AudioSlot {
   Message msg;
 };
 
+// The main thread's queue: a ring that grows only when full, so a steady flow of
+// messages (block completions while a long file plays) allocates nothing.
+class MessageRing {
+ public:
+  bool empty() const { return count_ == 0; }
+  void push_back(const Message& m) {
+    if (count_ == slots_.size()) Grow();
+    slots_[(head_ + count_) % slots_.size()] = m;
+    ++count_;
+  }
+  const Message& front() const { return slots_[head_]; }
+  void pop_front() {
+    head_ = (head_ + 1) % slots_.size();
+    --count_;
+  }
+  void clear() { head_ = count_ = 0; }
+
+ private:
+  void Grow() {
+    std::vector<Message> bigger(slots_.empty() ? 64 : slots_.size() * 2);
+    for (std::size_t i = 0; i < count_; ++i) bigger[i] = slots_[(head_ + i) % slots_.size()];
+    slots_.swap(bigger);
+    head_ = 0;
+  }
+  std::vector<Message> slots_;
+  std::size_t head_ = 0, count_ = 0;
+};
+
 struct Deadline {
   bool used = false;
   std::uint64_t at = 0;
@@ -43,7 +70,7 @@ struct QueueState {
   sigset_t old_mask{};
   HWND main_window = 0;
   WindowProcedure main_proc = nullptr;
-  std::deque<Message> queue;  // main thread only
+  MessageRing queue;  // main thread only
   std::mutex cross_mutex;
   std::vector<Message> cross;  // posted by other threads
   std::atomic<bool> cross_pending{false};
