@@ -1,0 +1,43 @@
+// The fake speech engine's operations.
+#include "engines/fake_engine.h"
+
+namespace txsapglb {
+namespace {
+
+bool FakeStart(std::int32_t voice, std::int32_t rate, std::int32_t pitch, const std::string& file) {
+  FakeEngine().calls.push_back("start " + std::to_string(voice) + "," + std::to_string(rate) + "," +
+                               std::to_string(pitch) + "," + file);
+  return FakeEngine().start_result;
+}
+void FakeClose() { FakeEngine().calls.push_back("close"); }
+void FakeSpeak(const std::string& text) {
+  FakeEngine().calls.push_back("speak " + text);
+  FakeEngine().spoken.push_back(text);
+}
+bool FakeBusy(std::uint8_t mode) {
+  FakeEngineLog& log = FakeEngine();
+  log.calls.push_back("busy " + std::to_string(mode));
+  ++log.busy_calls;
+  if (log.busy_answers > 0) {
+    --log.busy_answers;
+    return true;
+  }
+  return false;
+}
+void FakeSilence() { FakeEngine().calls.push_back("silence"); }
+
+constexpr Engine kFake = {FakeStart, FakeClose, FakeSpeak, FakeBusy, FakeSilence};
+
+}  // namespace
+
+FakeEngineLog& FakeEngine() {
+  static FakeEngineLog log;
+  return log;
+}
+
+void InstallFakeEngine(EngineKind kind) {
+  FakeEngine() = FakeEngineLog{};
+  RegisterEngine(kind, &kFake);
+}
+
+}  // namespace txsapglb

@@ -1,0 +1,69 @@
+// The engine selector: dispatch of the five engine operations on EngineType.
+#include "engines/txsapglb.h"
+
+#include "console/txcrt.h"
+
+namespace txsapglb {
+namespace {
+
+constexpr std::uint16_t kStartWaitMs = 50;
+
+struct SelectorState {
+  std::int32_t engine_type = 4;
+  const Engine* engines[4] = {nullptr, nullptr, nullptr, nullptr};
+};
+
+SelectorState& S() {
+  static SelectorState s;
+  return s;
+}
+
+const Engine* Chosen() { return S().engines[static_cast<int>(KindOfType(S().engine_type))]; }
+
+}  // namespace
+
+EngineKind KindOfType(std::int32_t engine_type) {
+  switch (engine_type) {
+    case 3: return EngineKind::Marela;
+    case 5: return EngineKind::Sapi5;
+    case 54: return EngineKind::Sapi54;
+    default: return EngineKind::Sapi4;
+  }
+}
+
+void RegisterEngine(EngineKind kind, const Engine* engine) { S().engines[static_cast<int>(kind)] = engine; }
+
+std::int32_t EngineType() { return S().engine_type; }
+
+bool EngineStart(std::int32_t voice, std::int32_t rate, std::int32_t pitch, std::int32_t engine_type,
+                 const std::string& output_file) {
+  S().engine_type = engine_type;
+  const Engine* e = Chosen();
+  const bool started = e && e->start && e->start(voice, rate, pitch, output_file);
+  if (started) {
+    while (EngineBusy(1)) TxCrt::SleepAndPump(kStartWaitMs);
+  }
+  return started;
+}
+
+void EngineClose() {
+  if (const Engine* e = Chosen(); e && e->close) e->close();
+}
+
+void EngineSpeak(const std::string& cp1252_text) {
+  if (const Engine* e = Chosen(); e && e->speak) e->speak(cp1252_text);
+}
+
+bool EngineBusy(std::uint8_t mode) {
+  TxCrt::PumpMessages();
+  const Engine* e = Chosen();
+  return e && e->busy && e->busy(mode);
+}
+
+void EngineSilence() {
+  if (const Engine* e = Chosen(); e && e->silence) e->silence();
+}
+
+void ResetSelectorForTests() { S() = SelectorState{}; }
+
+}  // namespace txsapglb

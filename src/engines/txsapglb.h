@@ -1,0 +1,48 @@
+// txsapglb: the engine selector. The speech front end hands text to an outside
+// speech engine through five operations that dispatch on the engine-type code:
+// 3 Marela, 5 SAPI 5, 54 SAPI 5.4, any other value SAPI 4.
+//
+// Each kind of engine plugs in through an `Engine` (a table of its five
+// operations). A kind nothing is plugged in for is not available: its start
+// returns false, which leaves speech on the built-in synthesizer; its other
+// operations do nothing and it is never busy.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace txsapglb {
+
+// The kinds of engine, as the selector groups the type codes.
+enum class EngineKind : std::uint8_t { Sapi4, Marela, Sapi5, Sapi54 };
+EngineKind KindOfType(std::int32_t engine_type);
+
+struct Engine {
+  bool (*start)(std::int32_t voice, std::int32_t rate, std::int32_t pitch, const std::string& output_file);
+  void (*close)();
+  void (*speak)(const std::string& cp1252_text);
+  // mode 1: only text still being processed; any other mode: audio still playing too.
+  bool (*busy)(std::uint8_t mode);
+  void (*silence)();
+};
+
+// Plugs an engine in for a kind (nullptr: not available again).
+void RegisterEngine(EngineKind kind, const Engine* engine);
+
+// The code given to the last EngineStart; 4 at program start.
+std::int32_t EngineType();
+
+// Sets EngineType, starts the chosen engine and, when it started, waits until it
+// has processed any text it had (EngineBusy with mode 1, 50 ms between tests).
+bool EngineStart(std::int32_t voice, std::int32_t rate, std::int32_t pitch, std::int32_t engine_type,
+                 const std::string& output_file);
+void EngineClose();
+void EngineSpeak(const std::string& cp1252_text);
+// Pumps the console's messages first, then asks the chosen engine.
+bool EngineBusy(std::uint8_t mode);
+void EngineSilence();
+
+// Tests: EngineType back to 4 and nothing plugged in.
+void ResetSelectorForTests();
+
+}  // namespace txsapglb
