@@ -3,6 +3,7 @@
 // settings are found and read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,19 @@ std::string ReadSuiteSetting(std::string_view section, std::string_view key);
 
 // Replaces the "@" of a value by the base directory, as ReadSuiteSetting does.
 std::string ExpandBaseDirectory(std::string_view value, std::string_view base);
+
+// Reads the "SINTETIZADOR" keys for a speed (1 to 5; its digit ends every key)
+// and hands them on: the diphone set name and timing to the synthesizer, the two
+// speed switches to the wave output, the three pauses to the front end.
+void ApplySynthesizerSettings(std::int32_t speed);
+
+// The front end's state, through accessors named after it.
+std::int32_t SpeechSpeed();
+std::int32_t PeriodPause();
+std::int32_t CommaPause();
+std::int32_t ColonPause();
+
+// Tests: the front end's state back to its start values.
+void ResetFrontEndForTests();
 
 }  // namespace txwin

@@ -1,10 +1,14 @@
 // Finding and reading the suite's shared settings file.
+#include <cstdint>
 #include <string>
 
 #include "platform/fileops.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "sound/txwav.h"
 #include "speech/txwin.h"
+#include "speech/txwin_internal.h"
+#include "synth/txinter.h"
 
 namespace txwin {
 namespace {
@@ -19,7 +23,41 @@ std::string SettingsFile() {
   return in_start_dir.empty() ? platform::JoinPath(platform::StartDir(), kSettingsFile) : in_start_dir;
 }
 
+// The standard integer conversion: optional blanks, an optional sign, then digits
+// and nothing else. False for an empty or malformed text.
+bool StrictInteger(std::string_view text, std::int32_t& out) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return false;
+  std::int64_t n = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    n = n * 10 + (text[i] - '0');
+    if (n > INT32_MAX) return false;
+  }
+  out = static_cast<std::int32_t>(negative ? -n : n);
+  return true;
+}
+
+// A number setting: the standard conversion, or `fallback` when that fails.
+std::int32_t NumberOr(const std::string& value, std::int32_t fallback) {
+  std::int32_t n = 0;
+  return StrictInteger(value, n) ? n : fallback;
+}
+
+// A yes/no setting: yes when not empty and not beginning with "N" or "n".
+bool Yes(const std::string& value) { return !value.empty() && value[0] != 'N' && value[0] != 'n'; }
+
 }  // namespace
+
+namespace detail {
+FrontEndState& S() {
+  static FrontEndState s;
+  return s;
+}
+}  // namespace detail
 
 std::string ExpandBaseDirectory(std::string_view value, std::string_view base) {
   std::string out;
@@ -43,5 +81,33 @@ std::string ReadSuiteSetting(std::string_view section, std::string_view key) {
   if (base.empty() || base[0] == '@') base = platform::StartDir();
   return ExpandBaseDirectory(value, base);
 }
+
+void ApplySynthesizerSettings(std::int32_t speed) {
+  detail::FrontEndState& s = detail::S();
+  s.speech_speed = speed;
+  const std::string n = std::to_string(speed).substr(0, 2);
+  auto key = [&](const char* name) { return ReadSuiteSetting("SINTETIZADOR", std::string(name) + n); };
+  txinter::SetDiphoneSetName(key("DIFONES"));
+  // The cut takes its leading digits (an empty value is 0); the other two numbers
+  // fall back to 0 when they are not numbers.
+  const std::int32_t cut = platform::ProfileStringToInt(key("CORTEFON"), 0);
+  const std::int32_t minimum = NumberOr(key("SOBRAFON"), 0);
+  const std::int32_t gap = NumberOr(key("INTERPAL"), 0);
+  const bool cut_speech = Yes(key("CORTAFALA"));
+  const bool fast = Yes(key("RAPIDINHO"));
+  txinter::SetDiphoneTiming(cut, minimum, gap);
+  txwav::SetFastPlayback(fast);
+  txwav::SetCutSpeech(cut_speech);
+  s.period_pause = NumberOr(key("PAUSAPONTO"), 250);
+  s.comma_pause = NumberOr(key("PAUSAVIRG"), 150);
+  s.colon_pause = NumberOr(key("PAUSADOISPONTOS"), 200);
+}
+
+std::int32_t SpeechSpeed() { return detail::S().speech_speed; }
+std::int32_t PeriodPause() { return detail::S().period_pause; }
+std::int32_t CommaPause() { return detail::S().comma_pause; }
+std::int32_t ColonPause() { return detail::S().colon_pause; }
+
+void ResetFrontEndForTests() { detail::S() = detail::FrontEndState{}; }
 
 }  // namespace txwin

@@ -8,7 +8,9 @@
 
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "sound/txwav.h"
 #include "speech/txwin.h"
+#include "synth/txinter.h"
 
 namespace {
 
@@ -70,6 +72,37 @@ TEST_F(SuiteSettingTest, TheBaseDirectoryReplacesAt) {
     Write(windir_, std::string("[TALIXA]\n") + c.base_line + "\n[KELBRIS]\nDIRKELBRIS=" + c.value + "\n");
     EXPECT_EQ(txwin::ReadSuiteSetting("KELBRIS", "DIRKELBRIS"), c.expected) << c.value << " with " << c.base_line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SuiteSettingTest, SynthesizerSettingsForTheSpeed) {
+  Write(windir_,
+        "[SINTETIZADOR]\n"
+        "DIFONES3=DIFONESLONGO\nCORTEFON3=400x\nSOBRAFON3=12x\nINTERPAL3=300\n"
+        "CORTAFALA3=sim\nRAPIDINHO3=N\n"
+        "PAUSAPONTO3=abc\nPAUSAVIRG3=abc\nPAUSADOISPONTOS3= 180\n"
+        "PAUSAPONTO2=100\n");
+  txwin::ResetFrontEndForTests();
+  txwav::SetFastPlayback(true);
+  txwin::ApplySynthesizerSettings(3);
+  EXPECT_EQ(txwin::SpeechSpeed(), 3);
+  EXPECT_EQ(txinter::DiphoneSetName(), "DIFONESL");  // cut to 8
+  EXPECT_EQ(txinter::UnitCut(), 400);                // leading digits
+  EXPECT_EQ(txinter::UnitMinimum(), 0);              // not a number
+  EXPECT_EQ(txinter::TokenGap(), 300);
+  EXPECT_TRUE(txwav::CutSpeech());
+  EXPECT_FALSE(txwav::FastPlayback());
+  EXPECT_EQ(txwin::PeriodPause(), 250);  // "abc": the default
+  EXPECT_EQ(txwin::CommaPause(), 150);
+  EXPECT_EQ(txwin::ColonPause(), 180);
+  txwin::ApplySynthesizerSettings(2);
+  EXPECT_EQ(txwin::PeriodPause(), 100);
+  EXPECT_EQ(txwin::CommaPause(), 150);  // missing: the default
+  EXPECT_EQ(txinter::DiphoneSetName(), "");
+  txwav::SetCutSpeech(false);
 }
 
 }  // namespace

@@ -1,0 +1,265 @@
+// OpenDocument presentations (content.xml of a package or a flat .fodp): pages,
+// shapes in our order, text, alternative text, hidden pages, automatic advance
+// and notes.
+#include <algorithm>
+#include <map>
+
+#include "platform/cp1252.h"
+#include "presentation/readers.h"
+
+namespace presentation::detail {
+namespace {
+
+std::string Cp(std::string_view utf8) { return platform::Utf8ToCp1252(utf8); }
+
+// Text inside a paragraph: spans, links and fields by their text; line breaks as
+// VT, tabs, runs of spaces.
+void AppendInline(const pugi::xml_node& node, std::string& out) {
+  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
+      out += c.value();
+      continue;
+    }
+    if (c.type() != pugi::node_element) continue;
+    const std::string_view name = LocalName(c);
+    if (name == "line-break") {
+      out += '\v';
+    } else if (name == "tab") {
+      out += '\t';
+    } else if (name == "s") {
+      out.append(static_cast<std::size_t>(std::clamp(c.attribute("text:c").as_int(1), 1, 1000)), ' ');
+    } else if (name == "note" || name == "annotation" || name == "bookmark" ||
+               name == "soft-page-break") {
+      continue;
+    } else {
+      AppendInline(c, out);
+    }
+  }
+}
+
+// Paragraphs (text:p, text:h, inside lists too) joined by CR.
+void AppendParagraphs(const pugi::xml_node& node, std::string& out, bool& first) {
+  for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    const std::string_view name = LocalName(c);
+    if (name == "p" || name == "h") {
+      if (!first) out += '\r';
+      first = false;
+      AppendInline(c, out);
+    } else if (name == "list" || name == "list-item" || name == "list-header" || name == "section") {
+      AppendParagraphs(c, out, first);
+    }
+  }
+}
+
+std::string ParagraphsOf(const pugi::xml_node& node) {
+  std::string out;
+  bool first = true;
+  AppendParagraphs(node, out, first);
+  return out;
+}
+
+bool Blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c == '\r' || c == '\v' || c == ' ' || c == '\t'; });
+}
+
+std::string TableText(const pugi::xml_node& table) {
+  std::string out;
+  for (const pugi::xpath_node& cell : table.select_nodes(".//*[local-name()='table-cell']")) {
+    const std::string text = ParagraphsOf(cell.node());
+    if (Blank(text)) continue;
+    if (!out.empty()) out += '\r';
+    out += text;
+  }
+  return out;
+}
+
+struct PageStyle {
+  bool hidden = false;
+  bool automatic = false;
+  int duration_ms = 0;
+};
+
+// "PT00H00M05S", "PT5S", "PT1.5S" -> milliseconds.
+int DurationMs(std::string_view iso) {
+  double total = 0;
+  double value = 0;
+  double scale = 0;
+  for (char c : iso) {
+    if (c >= '0' && c <= '9') {
+      if (scale > 0) {
+        value += (c - '0') * scale;
+        scale /= 10;
+      } else {
+        value = value * 10 + (c - '0');
+      }
+    } else if (c == '.') {
+      scale = 0.1;
+    } else {
+      if (c == 'H') total += value * 3600;
+      if (c == 'M') total += value * 60;
+      if (c == 'S') total += value;
+      value = 0;
+      scale = 0;
+    }
+  }
+  return static_cast<int>(total * 1000 + 0.5);
+}
+
+class PageReader {
+ public:
+  PageReader(const ReadLimits& limits, const std::string& path) : limits_(limits), path_(path) {}
+
+  std::vector<Shape> Read(const pugi::xml_node& page) {
+    Walk(page, 0);
+    auto title = std::find_if(shapes_.begin(), shapes_.end(), [](const Shape& s) { return s.is_title; });
+    if (title != shapes_.end()) std::rotate(shapes_.begin(), title, title + 1);
+    return std::move(shapes_);
+  }
+
+ private:
+  void Walk(const pugi::xml_node& parent, int depth) {
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      const std::string_view name = LocalName(c);
+      const std::string_view ns(c.name());
+      if (ns.substr(0, 5) != "draw:" && ns.substr(0, 4) != "dr3d") continue;
+      if (name == "g") {
+        if (depth + 1 > limits_.max_group_depth) {
+          throw OpenError(OpenFailure::kTooLarge, path_, "group depth");
+        }
+        Walk(c, depth + 1);
+      } else if (name != "layer-set") {
+        Add(c, name, depth);
+      }
+    }
+  }
+
+  void Add(const pugi::xml_node& node, std::string_view element, int depth) {
+    if (static_cast<int>(shapes_.size()) >= limits_.max_shapes_per_slide) {
+      throw OpenError(OpenFailure::kTooLarge, path_, "shapes");
+    }
+    Shape shape;
+    shape.name = Cp(node.attribute("draw:name").value());
+    std::string alt = Child(node, "desc").text().get();
+    if (alt.empty()) alt = Child(node, "title").text().get();
+    shape.alternative_text = Cp(LineBreaksAsCr(alt));
+    shape.group_depth = depth;
+    const std::string_view cls = node.attribute("presentation:class").value();
+    const bool placeholder = !cls.empty();
+    shape.is_title = cls == "title";
+    std::string text;
+    if (element == "frame") {
+      if (pugi::xml_node box = Child(node, "text-box")) {
+        shape.kind = ShapeKind::kText;
+        shape.has_text_frame = true;
+        text = ParagraphsOf(box);
+      } else if (pugi::xml_node table = Child(node, "table")) {
+        shape.kind = ShapeKind::kTable;
+        shape.has_text_frame = true;
+        text = TableText(table);
+      } else if (Child(node, "plugin")) {
+        shape.kind = ShapeKind::kMedia;
+      } else if (pugi::xml_node object = Child(node, "object")) {
+        shape.kind = cls == "chart" ? ShapeKind::kChart : ShapeKind::kOleObject;
+      } else if (Child(node, "object-ole")) {
+        shape.kind = ShapeKind::kOleObject;
+      } else if (Child(node, "image")) {
+        shape.kind = ShapeKind::kPicture;
+      }
+    } else if (element == "connector" || element == "line") {
+      shape.kind = element == "line" ? ShapeKind::kAutoShape : ShapeKind::kConnector;
+      text = ParagraphsOf(node);
+    } else {
+      shape.kind = ShapeKind::kAutoShape;
+      shape.has_text_frame = true;
+      text = ParagraphsOf(node);
+    }
+    shape.is_placeholder = placeholder;
+    if (placeholder && (shape.kind == ShapeKind::kText || shape.kind == ShapeKind::kOther)) {
+      shape.kind = ShapeKind::kPlaceholder;
+    }
+    if (XmlTrueValue(node.attribute("presentation:placeholder").value())) text.clear();
+    shape.text = Cp(text);
+    shapes_.push_back(std::move(shape));
+  }
+
+  static bool XmlTrueValue(std::string_view v) { return v == "true" || v == "1"; }
+
+  const ReadLimits& limits_;
+  const std::string& path_;
+  std::vector<Shape> shapes_;
+};
+
+}  // namespace
+
+Presentation ReadOdfContent(const std::string& content_xml, const std::string& path,
+                            const ReadLimits& limits) {
+  pugi::xml_document doc;
+  ParseXml(doc, content_xml, path);
+  const pugi::xml_node root = doc.document_element();
+  const pugi::xml_node body = Child(Child(root, "body"), "presentation");
+  if (!body) {
+    // StarOffice/OpenOffice 1 files (.sxi) are a legacy format LibreOffice converts.
+    const std::string_view office = NamespaceOf(root, "office");
+    if (office.find("openoffice.org/2000") != std::string_view::npos) {
+      throw OpenError(OpenFailure::kNeedsLibreOffice, path, "StarOffice");
+    }
+    throw OpenError(OpenFailure::kUnsupported, path, "no presentation body");
+  }
+
+  std::map<std::string, PageStyle> styles;
+  for (const pugi::xml_node& holder : {Child(root, "automatic-styles"), Child(root, "styles")}) {
+    for (pugi::xml_node s = holder.first_child(); s; s = s.next_sibling()) {
+      if (LocalName(s) != "style") continue;
+      const pugi::xml_node props = Child(s, "drawing-page-properties");
+      if (!props) continue;
+      PageStyle style;
+      style.hidden = std::string_view(props.attribute("presentation:visibility").value()) == "hidden";
+      style.automatic =
+          std::string_view(props.attribute("presentation:transition-type").value()) == "automatic";
+      style.duration_ms = DurationMs(props.attribute("presentation:duration").value());
+      styles[s.attribute("style:name").value()] = style;
+    }
+  }
+
+  Presentation deck;
+  deck.file_name = path;
+  deck.kind = DeckKind::kOpenDocument;
+  if (pugi::xml_node settings = Child(body, "settings")) {
+    deck.loop = std::string_view(settings.attribute("presentation:endless").value()) == "true";
+  }
+  for (pugi::xml_node page = body.first_child(); page; page = page.next_sibling()) {
+    if (LocalName(page) != "page") continue;
+    if (static_cast<int>(deck.slides.size()) >= limits.max_slides) {
+      throw OpenError(OpenFailure::kTooLarge, path, "slides");
+    }
+    Slide slide;
+    slide.index = static_cast<int>(deck.slides.size()) + 1;
+    slide.number = slide.index;
+    const auto style = styles.find(page.attribute("draw:style-name").value());
+    if (style != styles.end()) {
+      slide.hidden = style->second.hidden;
+      if (style->second.automatic) {
+        slide.advance_on_time = true;
+        slide.advance_ms = style->second.duration_ms;
+        slide.advance_on_click = false;
+      }
+    }
+    PageReader reader(limits, path);
+    slide.shapes = reader.Read(page);
+    if (pugi::xml_node notes = Child(page, "notes")) {
+      for (pugi::xml_node f = notes.first_child(); f; f = f.next_sibling()) {
+        if (std::string_view(f.attribute("presentation:class").value()) == "notes") {
+          slide.notes = Cp(ParagraphsOf(Child(f, "text-box")));
+          break;
+        }
+      }
+    }
+    deck.slides.push_back(std::move(slide));
+  }
+  return deck;
+}
+
+}  // namespace presentation::detail

@@ -1,0 +1,18 @@
+// Internal to the presentation module: the format readers behind OpenPresentation.
+#pragma once
+
+#include <string>
+
+#include "presentation/package.h"
+#include "presentation/presentation.h"
+
+namespace presentation::detail {
+
+// Office Open XML from an opened package. Throws OpenError.
+Presentation ReadOoxml(const Package& package, const std::string& path, const ReadLimits& limits);
+
+// OpenDocument: content.xml of a package, or a flat .fodp document. Throws OpenError.
+Presentation ReadOdfContent(const std::string& content_xml, const std::string& path,
+                            const ReadLimits& limits);
+
+}  // namespace presentation::detail

@@ -1,0 +1,206 @@
+// Opening files: the reasons of failure, the limits against hostile files, and the
+// real decks of the shared folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "presentation/deck_fixture.h"
+#include "presentation/presentation.h"
+
+namespace {
+
+using namespace presentation_test;
+using presentation::OpenFailure;
+using presentation::OpenPresentation;
+
+OpenFailure FailureOf(const std::string& file, const presentation::ReadLimits& limits = {}) {
+  try {
+    OpenPresentation(file, limits);
+  } catch (const presentation::OpenError& e) {
+    EXPECT_FALSE(e.message().empty());
+    return e.reason();
+  }
+  ADD_FAILURE() << file << " opened";
+  return OpenFailure::kUnsupported;
+}
+
+void WriteBytes(const std::string& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+TEST(Open, ReasonsOfFailure) {
+  TempDir dir;
+  const std::string cfb("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  const std::string encryption_info("E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0", 28);
+  WriteBytes(dir.File("legacy.ppt"), cfb + std::string(600, '\0') + "P\0o\0w\0e\0r\0");
+  WriteBytes(dir.File("encrypted.pptx"), cfb + std::string(600, '\0') + encryption_info);
+  WriteBytes(dir.File("garbage.pptx"), "PK\x03\x04 not really a zip");
+  WriteBytes(dir.File("text.pptx"), "just some text");
+  WriteZip(dir.File("other.zip"), {{"readme.txt", "hello"}});
+  WriteZip(dir.File("badxml.pptx"), {{"[Content_Types].xml", "<Types"}, {"_rels/.rels", "<Relationships"}});
+  struct Case {
+    std::string file;
+    OpenFailure reason;
+  } cases[] = {
+      {dir.File("absent.pptx"), OpenFailure::kMissing},
+      {dir.File(""), OpenFailure::kMissing},  // a directory
+      {dir.File("legacy.ppt"), OpenFailure::kNeedsLibreOffice},
+      {dir.File("encrypted.pptx"), OpenFailure::kProtected},
+      {dir.File("garbage.pptx"), OpenFailure::kDamaged},
+      {dir.File("text.pptx"), OpenFailure::kUnsupported},
+      {dir.File("other.zip"), OpenFailure::kUnsupported},
+      {dir.File("badxml.pptx"), OpenFailure::kDamaged},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FailureOf(c.file), c.reason) << c.file;
+}
+
+TEST(Open, MessagesArePortugueseCp1252) {
+  EXPECT_EQ(presentation::FailureMessage(OpenFailure::kMissing), "arquivo n\xE3o encontrado");
+  EXPECT_EQ(presentation::FailureMessage(OpenFailure::kNeedsLibreOffice), "este formato precisa do LibreOffice");
+}
+
+TEST(Open, LimitsAgainstHostileFiles) {
+  TempDir dir;
+  FixtureDeck deck;
+  // A highly compressible part: 4 MB of blanks inside one paragraph (a zip bomb in small).
+  deck.slides = {{"slide1.xml", SlideXml(Sp(2, "big", "", "<a:p>" + TextRun(std::string(4 << 20, ' ')) + "</a:p>")), ""}};
+  EXPECT_EQ(FailureOf(Write(dir, "bomb.pptx", deck)), OpenFailure::kTooLarge);
+
+  presentation::ReadLimits small;
+  small.max_part_bytes = 2000;
+  deck.slides = {{"slide1.xml", SlideXml(Sp(2, "a", "", "<a:p>" + TextRun(std::string(3000, 'x')) + "</a:p>")), ""}};
+  EXPECT_EQ(FailureOf(Write(dir, "part.pptx", deck), small), OpenFailure::kTooLarge);
+
+  std::string nested = Sp(2, "deep");
+  for (int i = 0; i < 40; ++i) {
+    nested = "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"9\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" +
+             nested + "</p:grpSp>";
+  }
+  deck.slides = {{"slide1.xml", SlideXml(nested), ""}};
+  EXPECT_EQ(FailureOf(Write(dir, "deep.pptx", deck)), OpenFailure::kTooLarge);
+
+  presentation::ReadLimits few;
+  few.max_slides = 1;
+  few.max_shapes_per_slide = 2;
+  deck.slides = {{"slide1.xml", SlideXml(Sp(2, "a")), ""}, {"slide2.xml", SlideXml(Sp(2, "b")), ""}};
+  EXPECT_EQ(FailureOf(Write(dir, "slides.pptx", deck), few), OpenFailure::kTooLarge);
+  deck.slides = {{"slide1.xml", SlideXml(Sp(2, "a") + Sp(3, "b") + Sp(4, "c")), ""}};
+  EXPECT_EQ(FailureOf(Write(dir, "shapes.pptx", deck), few), OpenFailure::kTooLarge);
+}
+
+// A zip cut before its central directory: the parts whose local data is whole are
+// read, and the presentation says it was recovered.
+TEST(Open, TruncatedZipRecoveredFromLocalHeaders) {
+  TempDir dir;
+  FixtureDeck deck;
+  deck.slides = {{"slide1.xml", SlideXml(Sp(2, "a")), ""}, {"slide2.xml", SlideXml(Sp(2, "b")), ""}};
+  const std::string file = Write(dir, "whole.pptx", deck);
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t directory = bytes.find("PK\x01\x02");
+  ASSERT_NE(directory, std::string::npos);
+  WriteBytes(dir.File("cut.pptx"), bytes.substr(0, directory - 10));  // into the last part
+  const presentation::Presentation p = OpenPresentation(dir.File("cut.pptx"));
+  EXPECT_TRUE(p.recovered);
+  ASSERT_EQ(p.slides.size(), 2u);
+  EXPECT_EQ(p.slides[1].shapes[0].name, "b");
+  EXPECT_FALSE(OpenPresentation(file).recovered);
+}
+
+const std::string kDecks = std::string(KELBRIS_SHARED_DIR) + "/decks/";
+
+presentation::Presentation Real(const std::string& name) {
+  if (!std::filesystem::exists(kDecks + name)) return {};
+  return OpenPresentation(kDecks + name);
+}
+
+#define SKIP_WITHOUT(name) \
+  if (!std::filesystem::exists(kDecks + name)) GTEST_SKIP() << "no " << name
+
+TEST(RealDecks, SpeakerNotesAndTitles) {
+  SKIP_WITHOUT("SampleShow.pptx");
+  const auto p = Real("SampleShow.pptx");
+  ASSERT_EQ(p.slides.size(), 2u);
+  EXPECT_EQ(p.slides[0].notes, "I am the notes of the first slide");
+  EXPECT_EQ(p.slides[0].shapes[0].text, "Title of the first slide");
+}
+
+TEST(RealDecks, HiddenSlidesAndTimingsOff) {
+  SKIP_WITHOUT("2411-Performance_Up.pptx");
+  const auto p = Real("2411-Performance_Up.pptx");
+  ASSERT_EQ(p.slides.size(), 48u);
+  EXPECT_FALSE(p.use_timings);
+  for (const auto& s : p.slides) EXPECT_EQ(s.hidden, s.index == 13 || s.index == 48) << s.index;
+}
+
+TEST(RealDecks, SubtitleInheritedIsNoTitle) {
+  SKIP_WITHOUT("054_get_shape_xpath.pptx");
+  const auto p = Real("054_get_shape_xpath.pptx");
+  int subtitles = 0;
+  for (const auto& slide : p.slides) {
+    EXPECT_TRUE(slide.HasTitle());
+    for (const auto& shape : slide.shapes) {
+      if (shape.name == "SubTitle 2") {
+        ++subtitles;
+        EXPECT_FALSE(shape.is_title);
+      }
+    }
+  }
+  EXPECT_GT(subtitles, 0);
+}
+
+TEST(RealDecks, SlideshowContentTypeLoopAndAdvance) {
+  SKIP_WITHOUT("stress022.pptx");
+  const auto p = Real("stress022.pptx");
+  EXPECT_EQ(p.kind, presentation::DeckKind::kSlideShow);
+  EXPECT_TRUE(p.loop);
+  EXPECT_EQ(p.slides[19].advance_ms, 7000);
+  EXPECT_FALSE(p.slides[19].advance_on_click);
+}
+
+TEST(RealDecks, ParagraphBuildsAndAutomaticAdvance) {
+  SKIP_WITHOUT("ca.ubc.cs.people_~emhill_presentations_HowWeRefactor.pptx");
+  const auto p = Real("ca.ubc.cs.people_~emhill_presentations_HowWeRefactor.pptx");
+  EXPECT_EQ(p.slides[6].advance_ms, 1000);
+  std::vector<int> built;
+  for (const auto& shape : p.slides[8].shapes) {
+    if (shape.id == 68) {
+      for (const auto& b : shape.paragraph_builds) built.push_back(b.paragraph);
+    }
+  }
+  EXPECT_EQ(built, (std::vector<int>{5, 6, 7}));
+}
+
+TEST(RealDecks, TruncatedDeckRecovered) {
+  SKIP_WITHOUT("Divino_Revelado.pptx");
+  const auto p = Real("Divino_Revelado.pptx");
+  EXPECT_TRUE(p.recovered);
+  EXPECT_EQ(p.slides.size(), 12u);
+}
+
+TEST(RealDecks, MergedTableCellsOnce) {
+  SKIP_WITHOUT("table_test2.pptx");
+  const auto p = Real("table_test2.pptx");
+  const std::string start = "Header1\rHeader2\rH\ve\va\vd\ve\vr\v3\rLorem";
+  EXPECT_EQ(p.slides[0].shapes[0].text.substr(0, start.size()), start);
+}
+
+// Every file in the shared folder opens or fails with a clear reason, never a crash.
+TEST(RealDecks, EveryFileOpensOrFailsClearly) {
+  if (!std::filesystem::exists(kDecks)) GTEST_SKIP() << "no shared decks";
+  for (const auto& entry : std::filesystem::directory_iterator(kDecks)) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(".json") || name.ends_with(".md") || name.ends_with(".tsv")) continue;
+    try {
+      const auto p = OpenPresentation(entry.path().string());
+      EXPECT_FALSE(p.slides.empty()) << name;
+    } catch (const presentation::OpenError& e) {
+      EXPECT_NE(e.reason(), OpenFailure::kTooLarge) << name;
+      EXPECT_FALSE(e.message().empty()) << name;
+    }
+  }
+}
+
+}  // namespace
