@@ -5,11 +5,12 @@
 
 namespace console {
 
-Backend* CreateHeadlessBackend();
+Backend* CreateHeadlessBackend(bool echo);
 Backend* CreateTerminalBackend();
 
 Backend* CreateBackend(std::string_view name) {
-  if (name == "headless") return CreateHeadlessBackend();
+  if (name == "headless") return CreateHeadlessBackend(false);
+  if (name == "headless,echo") return CreateHeadlessBackend(true);
   if (name == "terminal") return CreateTerminalBackend();
   return nullptr;
 }

@@ -54,7 +54,7 @@ class Backend {
   virtual bool InputExhausted() { return false; }
 };
 
-// Back-ends by name: "terminal", "headless". Null for an unknown name.
+// Back-ends by name: "terminal", "headless", "headless,echo". Null for an unknown name.
 Backend* CreateBackend(std::string_view name);
 // The default: "terminal" when standard input is a terminal, else "headless".
 const char* DefaultBackendName();

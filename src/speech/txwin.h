@@ -35,4 +35,41 @@ std::int32_t ColonPause();
 // Tests: the front end's state back to its start values.
 void ResetFrontEndForTests();
 
+// ---- Start and end ----------------------------------------------------------------
+// Unit start: the Click sound, StartDir, the synthesizer's playing seams.
+void StartFrontEndUnit();
+// Starts speech: the speed (below 1: from the settings), the built-in synthesizer
+// (a failure is fatal: the reason on the console, a wait for Enter, exit status 1),
+// the prompt directories, and the outside engine when the settings ask for one.
+void InitSpeech(std::int32_t speed, std::string_view prompt_dir);
+void EndSpeech();
+bool EngineActive();
+const std::string& PromptDir();
+const std::string& SharedPromptDir();
+
+// ---- Speaking text ------------------------------------------------------------------
+void SpeakText(std::string_view cp1252_text);
+bool SpeechBusy();
+void StopSpeech();
+void SpellText(std::string_view text);
+void WriteAndSpeak(std::string_view text);
+void WriteLineAndSpeak(std::string_view text);
+void SpeakPunctuation(std::string_view text);
+void PauseUnlessKey(std::int32_t milliseconds);
+std::string UpperText(std::string_view text);
+// Waits while SpeechBusy, sleeping until the next message between tests.
+void WaitWhileSpeechBusy();
+
+// ---- Sounds, prompts and tones --------------------------------------------------------
+void BuildWaveHeader(std::uint8_t* image, std::uint32_t data_length, std::uint32_t rate, std::uint16_t bits,
+                     std::uint16_t channels);
+void WaitSpeech();
+void PlayBufferAndWait(std::uint8_t* image);
+void PlayCharSound(std::uint8_t code);
+void PlayPrompt(std::string_view name);
+bool PromptExists(std::string_view name);
+std::string PromptFile(std::string_view name);
+void Click();
+void Beep();
+
 }  // namespace txwin

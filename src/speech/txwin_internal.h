@@ -17,6 +17,7 @@ struct FrontEndState {
   std::int32_t period_pause = 0;
   std::int32_t comma_pause = 0;
   std::int32_t colon_pause = 0;
+  std::uint8_t click[44 + 256] = {};  // the Click image; samples set at unit start
 };
 
 FrontEndState& S();

@@ -1,0 +1,167 @@
+// Speaking text on the built-in path, observed through the audible-event trace;
+// the engine hand-over; the built-in sounds; a fatal start-up.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/txcrt.h"
+#include "engines/fake_engine.h"
+#include "engines/txsapglb.h"
+#include "platform/paths.h"
+#include "platform/program.h"
+#include "platform/trace.h"
+#include "sound/audio_device.h"
+#include "sound/fake_audio.h"
+#include "sound/txwav.h"
+#include "speech/txwin.h"
+#include "speech/txwin_internal.h"
+#include "synth/txinter.h"
+
+namespace {
+
+class SpeakTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kelbris-speak-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    setenv("TALIXA_WINDIR", dir_.c_str(), 1);
+    platform::ResetPathsForTests();
+    platform::ResetProgramForTests();
+    TxCrt::ResetConsoleForTests();
+    TxCrt::StartConsoleUnit("headless");
+    TxCrt::EnsureConsole();
+    sound::StartAudio("null,fast");
+    txwav::EndWaveUnit();
+    txwav::StartWaveUnit();
+    txsapglb::ResetSelectorForTests();
+    txwin::ResetFrontEndForTests();
+    txwin::StartFrontEndUnit();
+    txwin::ApplySynthesizerSettings(3);  // no settings file: the default pauses
+    trace_ = dir_ + "/trace.txt";
+    platform::SetTraceFileForTests(trace_);
+  }
+  void TearDown() override {
+    platform::SetTraceFileForTests("");
+    txwav::EndWaveUnit();
+    sound::EndAudio();
+    txsapglb::ResetSelectorForTests();
+    TxCrt::ResetConsoleForTests();
+    unsetenv("TALIXA_WINDIR");
+    platform::ResetPathsForTests();
+    std::filesystem::remove_all(dir_);
+  }
+  // The events heard since the last call.
+  std::vector<std::string> Heard() {
+    std::ifstream in(trace_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::ofstream(trace_, std::ios::trunc).flush();
+    platform::SetTraceFileForTests(trace_);
+    return lines;
+  }
+  std::string dir_, trace_;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(SpeakTest, TheBuiltInPathReadsNumbersWordsAndSymbols) {
+  const struct {
+    const char* text;
+    Lines heard;
+  } cases[] = {
+      {"007", {"prompt _zero", "prompt _zero", "number sete"}},
+      {"1.000", {"number um", "char 46", "prompt _zero", "prompt _zero", "prompt _zero"}},
+      {"123-456", {"char 49", "char 50", "char 51", "char 45", "char 52", "char 53", "char 54"}},
+      {"1234567", {"char 49", "char 50", "char 51", "char 52", "char 53", "char 54", "char 55"}},
+      {"123456", {"number cento e vinte e tres mil quatrocentos e cinquenta e seis"}},
+      {"-5", {"prompt _MENOS", "number cinco"}},
+      {"a - b", {"speak a ", "char 45", "pause 150", "speak  b "}},
+      {"guarda-chuva", {"speak guarda", "speak chuva "}},
+      {"www.sol", {"char 119", "char 119", "char 119", "char 46", "speak sol "}},
+      {"o www.sol", {"speak o www", "char 46", "speak sol "}},
+      {"ver://isto", {"speak ver", "char 58", "char 47", "char 47", "speak isto "}},
+      {"=====", {"char 61", "char 61", "char 61", "char 61", "click"}},
+      {"fim. \tsim", {"speak fim", "char 46", "pause 250", "speak sim "}},
+      {"(x)", {"char 40", "pause 200", "speak x", "char 41", "pause 200"}},
+  };
+  for (const auto& c : cases) {
+    Heard();
+    txwin::SpeakText(c.text);
+    EXPECT_EQ(Heard(), c.heard) << c.text;
+  }
+}
+
+TEST_F(SpeakTest, AWaitingKeyStopsSpeechAndStaysQueued) {
+  TxCrt::PushKey('x');
+  txwin::SpeakText("nada disto se ouve");
+  EXPECT_EQ(Heard(), Lines{});
+  EXPECT_EQ(TxCrt::KeyQueueCount(), 1);
+}
+
+TEST_F(SpeakTest, AVeryLongWordRunIsSpokenWholeInPieces) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "casa ";  // 1500 characters
+  txwin::SpeakText(text);
+  const Lines heard = Heard();
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0].size() + heard[1].size() - 2 * 6, text.size() + 1);  // "speak " prefixes; the added blank
+  EXPECT_EQ(heard[0].back(), ' ');  // cut at a blank
+}
+
+TEST_F(SpeakTest, AnEngineGetsTheTextUnchanged) {
+  txsapglb::InstallFakeEngine(txsapglb::EngineKind::Sapi5);
+  ASSERT_TRUE(txsapglb::EngineStart(0, 0, 0, 5, ""));
+  txwin::detail::S().engine_active = true;
+  txwin::SpeakText("");
+  txwin::SpeakText("007 e mais");
+  EXPECT_EQ(txsapglb::FakeEngine().spoken, (std::vector<std::string>{"", "007 e mais"}));
+  TxCrt::PushKey('k');
+  txwin::SpeakText("perdido");  // a key already waiting: not handed over
+  EXPECT_EQ(txsapglb::FakeEngine().spoken.size(), 2u);
+}
+
+TEST_F(SpeakTest, SoundsAndPromptFiles) {
+  uint8_t header[44];
+  txwin::BuildWaveHeader(header, 512, 11025, 8, 1);
+  auto le32 = [&](int at) { return header[at] | (header[at + 1] << 8) | (header[at + 2] << 16) | (header[at + 3] << 24); };
+  EXPECT_EQ(le32(4), 548);
+  EXPECT_EQ(header[22], 1);
+  EXPECT_EQ(le32(28), 11025);
+  EXPECT_EQ(header[34], 8);
+  EXPECT_EQ(le32(40), 512);
+
+  txwin::detail::S().shared_prompt_dir = "/s/";
+  txwin::detail::S().prompt_dir = "/p/";
+  EXPECT_EQ(txwin::PromptFile("_DEL"), "/s/_DEL.wav");
+  EXPECT_EQ(txwin::PromptFile("PPNOVO"), "/p/PPNOVO.wav");
+  txwin::detail::S().prompt_dir = "";
+  EXPECT_EQ(txwin::PromptFile("PPNOVO"), "PPNOVO.wav");  // the current directory
+
+  txwav::SetCutSpeech(true);
+  txwin::Click();
+  EXPECT_TRUE(txwav::CutSpeech());  // back on after the tick
+  txwav::SetCutSpeech(false);
+  TxCrt::PushKey('z');
+  txwin::Beep();
+  EXPECT_EQ(TxCrt::KeyQueueCount(), 0);  // discarded before the tone
+  EXPECT_EQ(Heard(), (Lines{"click", "beep"}));
+  EXPECT_EQ(txwin::UpperText("a\xe7\xe3o\xdf"), "A\xc7\xc3O\xdf");
+}
+
+using SpeakDeathTest = SpeakTest;
+
+TEST_F(SpeakDeathTest, AFailedStartTellsWhyAndEndsWithStatusOne) {
+  // No voice is installed in the test's directories.
+  setenv("TALIXA_DATA", dir_.c_str(), 1);
+  platform::ResetPathsForTests();
+  EXPECT_EXIT(txwin::InitSpeech(0, ""), testing::ExitedWithCode(1), "");
+  unsetenv("TALIXA_DATA");
+}
+
+}  // namespace
