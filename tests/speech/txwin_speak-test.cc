@@ -14,6 +14,7 @@
 #include "engines/fake_engine.h"
 #include "engines/txsapglb.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/program.h"
 #include "platform/trace.h"
 #include "sound/audio_device.h"
@@ -162,6 +163,47 @@ TEST_F(SpeakDeathTest, AFailedStartTellsWhyAndEndsWithStatusOne) {
   platform::ResetPathsForTests();
   EXPECT_EXIT(txwin::InitSpeech(0, ""), testing::ExitedWithCode(1), "");
   unsetenv("TALIXA_DATA");
+}
+
+}  // namespace
+
+namespace {
+
+// One index record: name length, 8 name bytes, 16-bit length, 32-bit offset.
+std::string IndexRecord(const std::string& name, std::uint16_t length, std::uint32_t offset) {
+  std::string r(1, static_cast<char>(name.size()));
+  r += name + std::string(8 - name.size(), '?');
+  r += static_cast<char>(length & 255);
+  r += static_cast<char>(length >> 8);
+  for (int i = 0; i < 4; ++i) r += static_cast<char>((offset >> (8 * i)) & 255);
+  return r;
+}
+
+TEST_F(SpeakTest, InitSpeechStartsTheVoiceAndTheEngineFromTheSettings) {
+  const std::string voice = dir_ + "/voz/";
+  std::filesystem::create_directories(voice);
+  std::filesystem::create_directories(dir_ + "/letras");
+  std::ofstream(voice + "TESTE.IND", std::ios::binary) << IndexRecord("$A", 3, 0);
+  std::ofstream(voice + "TESTE.DIF", std::ios::binary) << "abc";
+  const std::string data = std::string(KELBRIS_BUILD_DIR) + "/share/talixa/som/difones/";
+  std::filesystem::copy_file(data + "regras.rgr", voice + "regras.rgr");
+  std::filesystem::copy_file(data + "portug.exc", voice + "portug.exc");
+  std::ofstream(dir_ + "/TALIXA.INI") << "[TRADUTOR]\nVELOCIDADE=7\nSAPI=sim\nDIRDIFONES=" << voice
+                                      << "\nDIRLETRAS=" << dir_ << "/letras\n[SINTETIZADOR]\nDIFONES3=TESTE\nPAUSAVIRG3=abc\n"
+                                      << "[SERVFALA]\nVOZ=2\nVELOCIDADE=15\nTOM=1\nTIPOSAPI=5\n";
+  platform::ClearProfileCache();
+  txsapglb::InstallFakeEngine(txsapglb::EngineKind::Sapi5);
+  txwin::InitSpeech(0, "/prompts");
+  EXPECT_EQ(txwin::SpeechSpeed(), 3);  // 7 is out of range
+  EXPECT_EQ(txwin::CommaPause(), 150);
+  EXPECT_EQ(txwin::PromptDir(), "/prompts/");
+  EXPECT_EQ(txwin::SharedPromptDir(), dir_ + "/letras/");
+  EXPECT_TRUE(txwin::EngineActive());
+  ASSERT_FALSE(txsapglb::FakeEngine().calls.empty());
+  EXPECT_EQ(txsapglb::FakeEngine().calls[0], "start 2,0,1,");  // rate 15 becomes 0 for type 5
+  txwin::EndSpeech();
+  EXPECT_FALSE(txwin::EngineActive());
+  EXPECT_EQ(txsapglb::FakeEngine().calls.back(), "close");
 }
 
 }  // namespace
