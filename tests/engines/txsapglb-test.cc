@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "support/headless_console.h"
 #include "console/txcrt.h"
 #include "engines/fake_engine.h"
 #include "engines/txsapglb.h"
@@ -16,12 +17,7 @@ using namespace txsapglb;
 class SelectorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TALIXA_WINDIR", "/nonexistent", 1);
-    platform::ResetPathsForTests();
-    platform::ResetProgramForTests();
-    TxCrt::ResetConsoleForTests();
-    TxCrt::StartConsoleUnit("headless");
-    TxCrt::EnsureConsole();
+    test_support::StartHeadlessConsole();
     ResetSelectorForTests();
   }
   void TearDown() override {

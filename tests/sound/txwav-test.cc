@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/headless_console.h"
 #include "console/txcrt.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"
@@ -81,12 +82,7 @@ int OpenFdCount() {
 class WaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TALIXA_WINDIR", "/nonexistent", 1);
-    platform::ResetPathsForTests();
-    platform::ResetProgramForTests();
-    TxCrt::ResetConsoleForTests();
-    TxCrt::StartConsoleUnit("headless");
-    TxCrt::EnsureConsole();
+    test_support::StartHeadlessConsole();
     sound::UseAudioForTests(&fake_);
     txwav::EndWaveUnit();
     txwav::StartWaveUnit();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/headless_console.h"
 #include "console/txcrt.h"
 #include "engines/fake_engine.h"
 #include "engines/txsapglb.h"
@@ -31,12 +32,7 @@ class SpeakTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/kelbris-speak-XXXXXX";
     dir_ = mkdtemp(tmpl);
-    setenv("TALIXA_WINDIR", dir_.c_str(), 1);
-    platform::ResetPathsForTests();
-    platform::ResetProgramForTests();
-    TxCrt::ResetConsoleForTests();
-    TxCrt::StartConsoleUnit("headless");
-    TxCrt::EnsureConsole();
+    test_support::StartHeadlessConsole(dir_.c_str());
     sound::StartAudio("null,fast");
     txwav::EndWaveUnit();
     txwav::StartWaveUnit();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "support/headless_console.h"
 #include "console/txcrt.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"
@@ -22,12 +23,7 @@ class DefaultPlayerTest : public synth_test::SpeechTest {
   void SetUp() override {
     SpeechTest::SetUp();
     txinter::SetPlayer(nullptr, nullptr);  // the defaults
-    setenv("TALIXA_WINDIR", "/nonexistent", 1);
-    platform::ResetPathsForTests();
-    platform::ResetProgramForTests();
-    TxCrt::ResetConsoleForTests();
-    TxCrt::StartConsoleUnit("headless");
-    TxCrt::EnsureConsole();
+    test_support::StartHeadlessConsole();
     sound::UseAudioForTests(&fake_);
     txwav::EndWaveUnit();
     txwav::StartWaveUnit();
