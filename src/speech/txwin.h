@@ -72,4 +72,17 @@ std::string PromptFile(std::string_view name);
 void Click();
 void Beep();
 
+// ---- Talking line editor --------------------------------------------------------------
+// Edits one line of CP1252 text in a field at column x, row y (1-based), speaking
+// as the user works. On return text holds the edited line without trailing blanks;
+// the result is the key that ended the editing: 9, 10, 13, 27, or an extended code.
+std::uint8_t ReadLineSpoken(std::string& text, std::int32_t x, std::int32_t y, std::int32_t max_len,
+                            std::int32_t width, bool editable);
+// As ReadLineSpoken, with the field reaching the right edge of the write area.
+std::uint8_t ReadLineToEdge(std::string& text, std::int32_t x, std::int32_t y, std::int32_t max_len,
+                            bool editable);
+// Whether typed characters are sounded; kept between calls.
+bool EchoTyped();
+void SetEchoTyped(bool on);
+
 }  // namespace txwin

@@ -1,0 +1,7 @@
+#include "console/visorama.h"
+
+namespace visorama {
+
+void ScreenReview() {}
+
+}  // namespace visorama
