@@ -10,6 +10,7 @@
 
 #include "platform/fileops.h"
 #include "platform/message_queue.h"
+#include "platform/trace.h"
 #include "platform/paths.h"
 #include "sound/txwav.h"
 #include "synth/txtradut.h"
@@ -534,6 +535,7 @@ void FlushOutput() {
 
 void AppendSilence(std::int32_t n) {
   EnsureOutput();
+  if (n >= 100) platform::Trace("silence", std::to_string(n / 100 * 100 * 1000 / 11025));
   for (std::int32_t i = 0; i < n / 100; ++i) {
     ReserveOutput(100);
     std::memset(g.output.data() + g.write, 128, 100);
