@@ -1,17 +1,20 @@
 // The console exerciser: opens the console and writes what each key yields, one
-// line per key; Esc ends. Terminal tests drive it under tmux.
+// line per key; Esc ends. In review mode it writes a known screen and runs the
+// screen review on it until Esc. Terminal tests drive it under tmux.
 //
-//   console-exerciser [--backend=terminal|headless] [--audio=sdl|null|file:PATH] [--mode=keys]
+//   console-exerciser [--backend=terminal|headless] [--audio=sdl|null|file:PATH] [--mode=keys|review]
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
 
 #include "console/txcrt.h"
+#include "console/visorama.h"
 #include "platform/paths.h"
 #include "platform/program.h"
 #include "sound/audio_device.h"
 #include "sound/txwav.h"
+#include "speech/txwin.h"
 
 namespace {
 
@@ -43,6 +46,23 @@ void KeysMode() {
   std::cout << "Fim.\n";
 }
 
+// A known screen, then the screen review from the start of its second row until
+// Esc; the position where the review ended stays shown until the next key. The
+// front end speaks without a voice: the audible-event trace shows what was said.
+void ReviewMode() {
+  txwin::StartFrontEndUnit();
+  std::cout << "KELBRIS - revis\xe3o de tela. Esc termina.\n"
+            << "O teste PPT\n"
+            << "Nome: Maria\n"
+            << "Procure PPT aqui" << std::flush;
+  TxCrt::MoveCursor(1, 2);
+  visorama::ScreenReview();
+  TxCrt::MoveCursor(1, 6);
+  std::cout << "Revis\xe3o terminou na linha " << visorama::ReviewRow() << ", coluna "
+            << visorama::ReviewColumn() << ". Tecle algo.\n";
+  TxCrt::TakeKey();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +84,8 @@ int main(int argc, char** argv) {
     platform::SetExitCode(2);
   } else if (mode == "keys") {
     KeysMode();
+  } else if (mode == "review") {
+    ReviewMode();
   }
   platform::ExitProgram();
 }
