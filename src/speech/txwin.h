@@ -76,13 +76,62 @@ void Beep();
 // Edits one line of CP1252 text in a field at column x, row y (1-based), speaking
 // as the user works. On return text holds the edited line without trailing blanks;
 // the result is the key that ended the editing: 9, 10, 13, 27, or an extended code.
+// maxLen is at most 2048; when editable is false the keys that change the text do
+// nothing.
 std::uint8_t ReadLineSpoken(std::string& text, std::int32_t x, std::int32_t y, std::int32_t max_len,
                             std::int32_t width, bool editable);
-// As ReadLineSpoken, with the field reaching the right edge of the write area.
+// As ReadLineSpoken, with the field reaching the right edge of the write area
+// (at least one column wide).
 std::uint8_t ReadLineToEdge(std::string& text, std::int32_t x, std::int32_t y, std::int32_t max_len,
                             bool editable);
 // Whether typed characters are sounded; kept between calls.
 bool EchoTyped();
 void SetEchoTyped(bool on);
+
+// The line being edited: one per ReadLineSpoken call.
+struct LineEdit {
+  std::string text;                   // exactly max_len characters, padded with blanks
+  std::string offered;                // the padded text at entry (Ctrl+U restores it)
+  std::int32_t cursor = 1;            // 1 to max_len + 1
+  std::int32_t first_visible = 1;     // position shown in the field's first column
+  std::int32_t selection_start = 0;   // 0: not set; the stretch runs from the smaller
+  std::int32_t selection_end = 0;     // end to the larger, the larger excluded
+  bool first_key = true;
+  std::int32_t x = 1, y = 1, width = 1, max_len = 0;
+  bool editable = true;
+};
+
+// The character at a 1-based position; a blank outside the text.
+std::uint8_t LineCharAt(const LineEdit& line, std::int32_t pos);
+// Draws the field (the selection on background colour 8) and places the cursor,
+// scrolling the field first so that the cursor is in view.
+void DrawLineField(LineEdit& line);
+// Inserts a typed character at the cursor; the last character drops off the end.
+void InsertTypedChar(LineEdit& line, std::uint8_t c);
+// Removes the character under the cursor, sounding it (after "_DEL" when asked).
+void DeleteAtCursor(LineEdit& line, bool with_prompt);
+// Word moves: Click when they land on a word, Beep at an edge.
+void NextWordStart(LineEdit& line);
+void PrevWordStart(LineEdit& line);
+// Reads the next word: a number, a word (spelled when all consonants) or a sign.
+void SpeakNextWord(LineEdit& line);
+// Removes the word at the cursor and the blanks after it.
+void DeleteWord(LineEdit& line);
+// The selection, or the whole line with CR LF, to the clipboard.
+void CopyLine(const LineEdit& line);
+// The clipboard's first line replaces the selection or goes in at the cursor, and
+// becomes the selection.
+void PasteIntoLine(LineEdit& line);
+// Asks for a new speech speed with one key and restarts speech with it.
+void ChangeSpeechSpeed();
+// The telephone-key tones of the digits, "#" and "*" of t; a comma pauses 1 s.
+void PlayDialTones(std::string_view t);
+// Opens a web address, a document by its extension's program, or a program.
+void OpenWithShell(std::string_view name);
+// Opens the word under the cursor (opening signs trimmed); Beep when there is none.
+void OpenWordAtCursor(const LineEdit& line);
+
+// Tests: replace the screen review and the editor's timed pauses (nullptr: the real ones).
+void SetLineEditorSeamsForTests(void (*screen_review)(), void (*sleep_and_pump)(std::uint16_t milliseconds));
 
 }  // namespace txwin

@@ -32,6 +32,7 @@ void PlayPromptByName(std::string_view name) { PlayPrompt(name); }
 void StartFrontEndUnit() {
   FrontEndState& s = S();
   s.wait_armed = true;
+  SetEchoTyped(true);
   s.chosen_engine_type = 4;
   // The tick: 64 pseudo-random samples from 128 to 187, then silence.
   std::uint32_t seed = 12345;

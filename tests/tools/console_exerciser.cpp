@@ -1,8 +1,9 @@
 // The console exerciser: opens the console and writes what each key yields, one
 // line per key; Esc ends. In review mode it writes a known screen and runs the
-// screen review on it until Esc. Terminal tests drive it under tmux.
+// screen review on it until Esc. In line mode it edits lines with the talking line
+// editor and writes each result. Terminal tests drive it under tmux.
 //
-//   console-exerciser [--backend=terminal|headless] [--audio=sdl|null|file:PATH] [--mode=keys|review]
+//   console-exerciser [--backend=terminal|headless] [--audio=sdl|null|file:PATH] [--mode=keys|review|line]
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -63,6 +64,21 @@ void ReviewMode() {
   TxCrt::TakeKey();
 }
 
+// Edits lines until one ends with Esc, writing each result as "resultado KEY [TEXT]".
+// The front end speaks without a voice: the audible-event trace shows what was said.
+void LineMode() {
+  txwin::StartFrontEndUnit();
+  std::cout << "KELBRIS - editor de linha. Esc termina.\n";
+  for (;;) {
+    std::cout << "Linha: " << std::flush;
+    std::string text;
+    const std::uint8_t key = txwin::ReadLineToEdge(text, 8, TxCrt::CursorRow(), 255, true);
+    std::cout << "\nresultado " << int(key) << " [" << text << "]\n";
+    if (key == 27) break;
+  }
+  std::cout << "Fim.\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +102,8 @@ int main(int argc, char** argv) {
     KeysMode();
   } else if (mode == "review") {
     ReviewMode();
+  } else if (mode == "line") {
+    LineMode();
   }
   platform::ExitProgram();
 }

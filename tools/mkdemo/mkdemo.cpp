@@ -1,0 +1,61 @@
+// mkdemo: writes the demonstration presentation (examples/demo.pptx), a short
+// Portuguese show that plays to its end by itself: a title slide, bullets, two
+// text boxes revealed one per click, a table, a picture with a description,
+// numbers, a date and typographic quotes.
+//
+//   mkdemo ARQUIVO.pptx
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/deck_parts.h"
+
+using namespace deck_parts;
+using presentation_test::FixtureDeck;
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("Uso: mkdemo ARQUIVO.pptx\n", stderr);
+    return 2;
+  }
+  FixtureDeck deck;
+  deck.slides = {
+      {"slide1.xml",
+       presentation_test::SlideXml(Title(2, "KELBRIS: apresentações faladas") +
+                                       Body(3, {"Demonstração de leitura em voz alta"}),
+                                   "", Advance(6000)), ""},
+      {"slide2.xml",
+       presentation_test::SlideXml(Title(2, "O que o KELBRIS faz") +
+                                       Body(3, {"Lê o título e cada linha do slide", "Avisa cada troca de slide",
+                                                "Qualquer tecla cala a fala", "As setas avançam e voltam"}),
+                                   "", Advance(12000)), ""},
+      {"slide3.xml",
+       presentation_test::SlideXml(Title(2, "Revelação por etapas") + TextBox(3, {"Primeira etapa: o problema"}) +
+                                       TextBox(4, {"Segunda etapa: a solução"}),
+                                   "", Advance(5000) + ParagraphBuilds({{3, 1}, {4, 1}})), ""},
+      {"slide4.xml",
+       presentation_test::SlideXml(Title(2, "Vendas por região") +
+                                       Table(3, {{"Região", "2025", "2026"}, {"Norte", "1250", "1480"},
+                                                 {"Sul", "980", "1105"}}),
+                                   "", Advance(12000)), ""},
+      {"slide5.xml",
+       presentation_test::SlideXml(Title(2, "Um gráfico") +
+                                       Picture(3, "Gráfico de barras: as vendas cresceram 18 por cento em 2026"),
+                                   "", Advance(8000)), ""},
+      {"slide6.xml",
+       presentation_test::SlideXml(Title(2, "Datas e números") +
+                                       Body(3, {"A reunião será em 15/12/2026, às 14:30",
+                                                "O projeto custou 2500 reais",
+                                                "Como disse a equipe: “tudo pronto” — até a próxima…"}),
+                                   "", Advance(12000)), ""},
+  };
+  presentation_test::TempDir dir;
+  const std::string written = presentation_test::Write(dir, "demo.pptx", deck);
+  std::error_code error;
+  std::filesystem::copy_file(written, argv[1], std::filesystem::copy_options::overwrite_existing, error);
+  if (error) {
+    std::fprintf(stderr, "mkdemo: %s: %s\n", argv[1], error.message().c_str());
+    return 1;
+  }
+  return 0;
+}
