@@ -1,9 +1,10 @@
 // The console exerciser: opens the console and writes what each key yields, one
 // line per key; Esc ends. In review mode it writes a known screen and runs the
 // screen review on it until Esc. In line mode it edits lines with the talking line
-// editor and writes each result. Terminal tests drive it under tmux.
+// editor and writes each result. In picker mode it asks for a file with the file
+// picker. Terminal tests drive it under tmux.
 //
-//   console-exerciser [--backend=terminal|headless] [--audio=sdl|null|file:PATH] [--mode=keys|review|line]
+//   console-exerciser [--backend=terminal|headless] [--audio=sdl|null|file:PATH] [--mode=keys|review|line|picker]
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -11,6 +12,7 @@
 
 #include "console/txcrt.h"
 #include "console/visorama.h"
+#include "files/txarq.h"
 #include "platform/paths.h"
 #include "platform/program.h"
 #include "sound/audio_device.h"
@@ -79,6 +81,17 @@ void LineMode() {
   std::cout << "Fim.\n";
 }
 
+// Asks for a file with the talking file picker and writes the answer as
+// "Escolhido: [NAME]"; a key ends the program.
+void PickerMode() {
+  txwin::StartFrontEndUnit();
+  txwin::ApplySynthesizerSettings(3);
+  std::cout << "KELBRIS - escolha de arquivo.\nArquivo: " << std::flush;
+  const std::string name = txarq::ChooseFile(10, "*.pp*");
+  std::cout << "\nEscolhido: [" << name << "]\n" << std::flush;
+  TxCrt::TakeKey();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +117,8 @@ int main(int argc, char** argv) {
     ReviewMode();
   } else if (mode == "line") {
     LineMode();
+  } else if (mode == "picker") {
+    PickerMode();
   }
   platform::ExitProgram();
 }
