@@ -2,15 +2,17 @@
 #include "engines/txsapglb.h"
 
 #include "console/txcrt.h"
+#include "engines/linux_engines.h"
 
 namespace txsapglb {
 namespace {
 
 constexpr std::uint16_t kStartWaitMs = 50;
 
+// In the order of EngineKind. Marela is not available.
 struct SelectorState {
   std::int32_t engine_type = 4;
-  const Engine* engines[4] = {nullptr, nullptr, nullptr, nullptr};
+  const Engine* engines[4] = {&kSapi4Engine, nullptr, &kSapi5Engine, &kSapi54Engine};
 };
 
 SelectorState& S() {
@@ -64,6 +66,9 @@ void EngineSilence() {
   if (const Engine* e = Chosen(); e && e->silence) e->silence();
 }
 
-void ResetSelectorForTests() { S() = SelectorState{}; }
+void ResetSelectorForTests() {
+  S() = SelectorState{};
+  for (const Engine*& e : S().engines) e = nullptr;
+}
 
 }  // namespace txsapglb

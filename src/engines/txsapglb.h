@@ -3,7 +3,8 @@
 // 3 Marela, 5 SAPI 5, 54 SAPI 5.4, any other value SAPI 4.
 //
 // Each kind of engine plugs in through an `Engine` (a table of its five
-// operations). A kind nothing is plugged in for is not available: its start
+// operations); at program start SAPI 4, SAPI 5 and SAPI 5.4 are plugged in
+// (linux_engines.h). A kind nothing is plugged in for is not available: its start
 // returns false, which leaves speech on the built-in synthesizer; its other
 // operations do nothing and it is never busy.
 #pragma once

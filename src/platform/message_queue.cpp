@@ -83,6 +83,12 @@ struct QueueState {
   std::array<Deadline, 8> deadlines;
   KeyHook key_hook = nullptr;
   void* key_hook_ctx = nullptr;
+  struct ThreadHandler {
+    std::uint32_t message = 0;
+    ThreadMessageHandler handler = nullptr;
+    void* ctx = nullptr;
+  };
+  std::array<ThreadHandler, 8> thread_handlers;
 };
 
 QueueState& S() {
@@ -314,7 +320,34 @@ std::intptr_t DispatchMessage(const Message& msg) {
     if (hook(msg, s.key_hook_ctx)) return 0;
   }
   if (msg.hwnd != 0 && msg.hwnd == s.main_window && s.main_proc) return s.main_proc(msg);
+  if (msg.hwnd == 0) {
+    for (const auto& h : s.thread_handlers) {
+      if (h.handler && h.message == msg.message) {
+        h.handler(msg, h.ctx);
+        break;
+      }
+    }
+  }
   return 0;
+}
+
+bool SetThreadMessageHandler(std::uint32_t message, ThreadMessageHandler handler, void* ctx) {
+  auto& hs = S().thread_handlers;
+  for (auto& h : hs) {
+    if (h.handler && h.message == message) {
+      h.handler = handler;
+      h.ctx = ctx;
+      return true;
+    }
+  }
+  if (!handler) return true;
+  for (auto& h : hs) {
+    if (!h.handler) {
+      h = {message, handler, ctx};
+      return true;
+    }
+  }
+  return false;
 }
 
 void WaitMessage() {

@@ -84,6 +84,13 @@ using KeyHook = bool (*)(const Message& msg, void* ctx);
 void InstallKeyHook(KeyHook hook, void* ctx);
 void RemoveKeyHook(KeyHook hook);
 
+// Handlers of thread messages (hwnd 0) by message number: DispatchMessage hands
+// such a message to the handler set for its number (engines receive their
+// platforms' notices and their audio completions this way). Main thread; a null
+// handler removes it. False when all slots are taken. Kept across ResetForTests.
+using ThreadMessageHandler = void (*)(const Message& msg, void* ctx);
+bool SetThreadMessageHandler(std::uint32_t message, ThreadMessageHandler handler, void* ctx);
+
 // The console back-end's input: `on_readable` runs on the main thread when the fd
 // has data (and when it hangs up: the callback reads 0 and calls DropInputFd).
 void SetInputFd(int fd, void (*on_readable)(void* ctx), void* ctx);

@@ -89,19 +89,32 @@ Presentation OpenPresentation(const std::string& path, const ReadLimits& limits)
   head.resize(static_cast<std::size_t>(in.gcount()));
 
   if (head.size() >= 8 && std::memcmp(head.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
-    throw OpenError(CompoundFileFailure(head), path);
+    const OpenFailure failure = CompoundFileFailure(head);
+    if (failure == OpenFailure::kNeedsLibreOffice) return detail::ReadLegacy(path, limits);
+    throw OpenError(failure, path);
   }
   if (head.size() >= 4 && std::memcmp(head.data(), "PK", 2) == 0) {
     detail::Package package(path, limits);
     if (package.Has("[Content_Types].xml")) return detail::ReadOoxml(package, path, limits);
     // StarOffice packages (.sxi) are a legacy format LibreOffice converts.
     const auto mimetype = package.Has("mimetype") ? package.Read("mimetype") : std::nullopt;
+    if (mimetype && mimetype->rfind("application/vnd.sun.xml.impress", 0) == 0) {
+      return detail::ReadLegacy(path, limits);
+    }
     if (mimetype && mimetype->rfind("application/vnd.sun.xml", 0) == 0) {
-      throw OpenError(OpenFailure::kNeedsLibreOffice, path);
+      throw OpenError(OpenFailure::kUnsupported, path);
     }
     if (package.Has("content.xml")) {
       const auto content = package.Read("content.xml");
-      return detail::ReadOdfContent(*content, path, limits);
+      // Listed but unreadable: a damaged file recovered from its local headers.
+      if (!content) throw OpenError(OpenFailure::kDamaged, path, "content.xml");
+      try {
+        return detail::ReadOdfContent(*content, path, limits);
+      } catch (const OpenError& e) {
+        // An OpenOffice 1 document without a mimetype part.
+        if (e.reason() != OpenFailure::kNeedsLibreOffice) throw;
+      }
+      return detail::ReadLegacy(path, limits);
     }
     throw OpenError(OpenFailure::kUnsupported, path);
   }

@@ -145,8 +145,9 @@ struct ReadLimits {
 };
 
 // Opens an Office Open XML (.pptx .ppsx .pptm .ppsm .potx .potm, told apart by
-// content) or OpenDocument (.odp .fodp) presentation. Legacy binary files fail
-// with kNeedsLibreOffice, encrypted ones with kProtected. Throws OpenError.
+// content) or OpenDocument (.odp .fodp) presentation. Legacy files (.ppt .pps
+// .sxi) are converted by LibreOffice (legacy.h) and fail with kNeedsLibreOffice
+// when it is not installed; encrypted ones fail with kProtected. Throws OpenError.
 Presentation OpenPresentation(const std::string& path, const ReadLimits& limits = {});
 
 // The name of a shape kind, as kelbris-dump prints it ("text", "picture", ...).

@@ -15,4 +15,8 @@ Presentation ReadOoxml(const Package& package, const std::string& path, const Re
 Presentation ReadOdfContent(const std::string& content_xml, const std::string& path,
                             const ReadLimits& limits);
 
+// A legacy file (.ppt, .pps, .sxi) converted by LibreOffice and read as Office
+// Open XML. Throws OpenError (kNeedsLibreOffice without LibreOffice).
+Presentation ReadLegacy(const std::string& path, const ReadLimits& limits);
+
 }  // namespace presentation::detail

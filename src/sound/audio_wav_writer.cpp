@@ -53,6 +53,12 @@ std::unique_ptr<WavWriter> WavWriter::Create(const std::string& path, std::uint3
   return w;
 }
 
+std::unique_ptr<WavWriter> WavWriter::Adopt(int fd, std::uint32_t rate) {
+  std::unique_ptr<WavWriter> w(new WavWriter(fd, rate));
+  if (!w->WriteHeader()) return nullptr;  // the destructor closes the file
+  return w;
+}
+
 WavWriter::~WavWriter() { close(fd_); }
 
 bool WavWriter::WriteHeader() {

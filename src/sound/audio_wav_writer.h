@@ -1,7 +1,7 @@
 // A 16-bit mono WAV file written as it grows: the canonical 44-byte header's sizes
 // are rewritten after every append, so the file is a valid WAV whenever an append
-// has returned, even if the program is killed afterwards. Internal to the sound
-// module (the "file:" back-end).
+// has returned, even if the program is killed afterwards. Used by the "file:"
+// back-end and by the outside engines' wave-file output.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,9 @@ class WavWriter {
  public:
   // Creates (or truncates) `path`; null with the reason in `error` on failure.
   static std::unique_ptr<WavWriter> Create(const std::string& path, std::uint32_t rate, std::string* error);
+  // Takes over a file already opened for writing (and empty); null, with the
+  // descriptor closed, when the header cannot be written.
+  static std::unique_ptr<WavWriter> Adopt(int fd, std::uint32_t rate);
   ~WavWriter();
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;

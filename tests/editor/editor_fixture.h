@@ -27,6 +27,7 @@
 #include "sound/audio_device.h"
 #include "sound/txwav.h"
 #include "speech/txwin.h"
+#include "support/quiet_speech.h"
 
 namespace console {
 void PostInputEvent(std::uint32_t window, const InputEvent& ev);
@@ -142,30 +143,17 @@ class EditorTest : public ::testing::Test {
     TxCrt::ResetConsoleForTests();
     TxCrt::StartConsoleUnitWith(&backend_);
     TxCrt::EnsureConsole();
-    sound::StartAudio("null,fast");
-    txwav::EndWaveUnit();
-    txwav::StartWaveUnit();
-    txsapglb::ResetSelectorForTests();
-    txwin::ResetFrontEndForTests();
-    txwin::StartFrontEndUnit();
-    txwin::ApplySynthesizerSettings(3);
     txwin::SetLineEditorSeamsForTests(FakeReview, NoPause);
     platform::SetSpawnerForTests(RecordSpawn);
     Spawned().clear();
     ReviewCount() = 0;
     trace_ = dir_ + "/trace.txt";
-    platform::SetTraceFileForTests(trace_);
+    test_support::StartQuietSpeech(trace_);
   }
   void TearDown() override {
-    platform::SetTraceFileForTests("");
     platform::SetSpawnerForTests(nullptr);
     txwin::SetLineEditorSeamsForTests(nullptr, nullptr);
-    txwav::EndWaveUnit();
-    sound::EndAudio();
-    txsapglb::ResetSelectorForTests();
-    TxCrt::ResetConsoleForTests();
-    unsetenv("TALIXA_WINDIR");
-    platform::ResetPathsForTests();
+    test_support::StopQuietSpeech();
     platform::ClearProfileCache();
     std::filesystem::remove_all(dir_);
   }
@@ -189,14 +177,7 @@ class EditorTest : public ::testing::Test {
   // The console column of the cursor when the last key was asked for.
   int LastCursorColumn() const { return backend_.cursor_columns.empty() ? 0 : backend_.cursor_columns.back(); }
   // The events heard since the last call.
-  Lines Heard() {
-    std::ifstream in(trace_);
-    Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::ofstream(trace_, std::ios::trunc).flush();
-    platform::SetTraceFileForTests(trace_);
-    return lines;
-  }
+  Lines Heard() { return test_support::TakeTrace(trace_); }
 
   ScriptedBackend backend_;
   std::string dir_, trace_;

@@ -26,6 +26,7 @@
 #include "console/txcrt.h"
 #include "engines/txsapglb.h"
 #include "files/txarq.h"
+#include "support/quiet_speech.h"
 #include "files/txarq_internal.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
@@ -159,25 +160,12 @@ class PickerTest : public DirTest {
     TxCrt::ResetConsoleForTests();
     TxCrt::StartConsoleUnitWith(&keys_);
     TxCrt::EnsureConsole();
-    sound::StartAudio("null,fast");
-    txwav::EndWaveUnit();
-    txwav::StartWaveUnit();
-    txsapglb::ResetSelectorForTests();
-    txwin::ResetFrontEndForTests();
-    txwin::StartFrontEndUnit();
-    txwin::ApplySynthesizerSettings(3);
     trace_ = root_ + "/trace.txt";
-    platform::SetTraceFileForTests(trace_);
+    test_support::StartQuietSpeech(trace_);
   }
   void TearDown() override {
     EXPECT_FALSE(keys_.ran_out) << "the dialogue wanted more keys than the script gave";
-    platform::SetTraceFileForTests("");
-    txwav::EndWaveUnit();
-    sound::EndAudio();
-    txsapglb::ResetSelectorForTests();
-    TxCrt::ResetConsoleForTests();
-    unsetenv("TALIXA_WINDIR");
-    platform::ResetPathsForTests();
+    test_support::StopQuietSpeech();
     DirTest::TearDown();
   }
 
@@ -229,14 +217,7 @@ class PickerTest : public DirTest {
   }
 
   // Everything heard since the last call.
-  Lines Heard() {
-    std::ifstream in(trace_);
-    Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::ofstream(trace_, std::ios::trunc).flush();
-    platform::SetTraceFileForTests(trace_);
-    return lines;
-  }
+  Lines Heard() { return test_support::TakeTrace(trace_); }
   // What was heard from the first time the key was given on.
   Lines HeardFrom(const std::string& key) {
     const Lines all = Heard();

@@ -178,26 +178,6 @@ TEST(OoxmlReader, HiddenSlideAndAutomaticAdvance) {
   EXPECT_TRUE(p.slides[2].advance_on_click);
 }
 
-// A main sequence with one click group per range: {spid, st, end}.
-std::string Timing(const std::string& bld, const std::vector<std::array<int, 3>>& clicks) {
-  std::string pars;
-  int id = 10;
-  for (const auto& [spid, st, end] : clicks) {
-    const std::string a = std::to_string(++id), b = std::to_string(++id), c = std::to_string(++id),
-                      d = std::to_string(++id);
-    pars += "<p:par><p:cTn id=\"" + a + "\" fill=\"hold\"><p:stCondLst><p:cond delay=\"indefinite\"/></p:stCondLst>"
-            "<p:childTnLst><p:par><p:cTn id=\"" + b + "\"><p:childTnLst><p:par><p:cTn id=\"" +
-            c + "\" presetID=\"1\" presetClass=\"entr\" grpId=\"0\" nodeType=\"clickEffect\"><p:childTnLst>"
-            "<p:set><p:cBhvr><p:cTn id=\"" + d + "\"/><p:tgtEl><p:spTgt spid=\"" + std::to_string(spid) +
-            "\"><p:txEl><p:pRg st=\"" + std::to_string(st) + "\" end=\"" + std::to_string(end) +
-            "\"/></p:txEl></p:spTgt></p:tgtEl></p:cBhvr></p:set></p:childTnLst></p:cTn></p:par></p:childTnLst></p:cTn></p:par>"
-            "</p:childTnLst></p:cTn></p:par>";
-  }
-  return "<p:timing><p:tnLst><p:par><p:cTn id=\"1\" nodeType=\"tmRoot\"><p:childTnLst><p:seq><p:cTn id=\"2\" nodeType=\"mainSeq\">"
-         "<p:childTnLst>" + pars + "</p:childTnLst></p:cTn></p:seq></p:childTnLst></p:cTn></p:par></p:tnLst><p:bldLst>" + bld +
-         "</p:bldLst></p:timing>";
-}
-
 TEST(OoxmlReader, ParagraphBuildsFromBldPAndTheTimingTree) {
   const std::string body = "<a:p>" + TextRun("zero") + "</a:p><a:p>" + TextRun("one") + "</a:p><a:p>" + TextRun("two") + "</a:p>";
   const std::string shapes = Sp(3, "Body", "", body) + Sp(4, "Still");

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdlib>
 
 #include "presentation/deck_fixture.h"
+#include "presentation/legacy.h"
 #include "presentation/presentation.h"
 
 namespace {
@@ -30,8 +32,25 @@ void WriteBytes(const std::string& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << bytes;
 }
 
+// Points the legacy converter elsewhere for a test.
+class ConverterForTest {
+ public:
+  explicit ConverterForTest(std::string program) : saved_(presentation::CurrentOfficeConverter()) {
+    presentation::SetOfficeConverter({std::move(program)});
+  }
+  ~ConverterForTest() { presentation::SetOfficeConverter(saved_); }
+
+ private:
+  presentation::OfficeConverter saved_;
+};
+
+bool HaveLibreOffice() {
+  return std::system("command -v soffice >/dev/null 2>&1") == 0;
+}
+
 TEST(Open, ReasonsOfFailure) {
   TempDir dir;
+  const ConverterForTest without_libreoffice("/nonexistent/soffice");
   const std::string cfb("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   const std::string encryption_info("E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0", 28);
   WriteBytes(dir.File("legacy.ppt"), cfb + std::string(600, '\0') + "P\0o\0w\0e\0r\0");
@@ -109,7 +128,49 @@ TEST(Open, TruncatedZipRecoveredFromLocalHeaders) {
   EXPECT_FALSE(OpenPresentation(file).recovered);
 }
 
+// An OpenDocument package without its central directory whose content part is
+// listed by its local header but cannot be inflated: the file is damaged (the
+// part was once taken as present and read out of an empty result).
+TEST(Open, OpenDocumentWithAnUnreadableContentPartIsDamaged) {
+  TempDir dir;
+  std::string content = "<office:document-content>";
+  for (int i = 0; i < 200; ++i) content += "<p>" + std::to_string(i * 7919) + "</p>";
+  WriteZip(dir.File("whole.odp"), {{"content.xml", content + "</office:document-content>"}});
+  std::ifstream in(dir.File("whole.odp"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  bytes.resize(bytes.find("PK\x01\x02"));
+  const std::size_t data = 30 + static_cast<unsigned char>(bytes[26]) + static_cast<unsigned char>(bytes[28]);
+  ASSERT_LT(data + 8, bytes.size());
+  bytes.replace(data, 8, std::string(8, '\xFF'));  // a reserved block type: inflate fails
+  WriteBytes(dir.File("damaged.odp"), bytes);
+  EXPECT_EQ(FailureOf(dir.File("damaged.odp")), OpenFailure::kDamaged);
+}
+
 const std::string kDecks = std::string(KELBRIS_SHARED_DIR) + "/decks/";
+
+// Legacy files are converted by LibreOffice: a file it cannot read is damaged.
+TEST(Open, LegacyFileLibreOfficeCannotRead) {
+  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
+  TempDir dir;
+  WriteBytes(dir.File("legacy.ppt"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'));
+  EXPECT_EQ(FailureOf(dir.File("legacy.ppt")), OpenFailure::kDamaged);
+}
+
+TEST(Open, LegacyDecksConvertedByLibreOffice) {
+  if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
+  if (!std::filesystem::exists(kDecks + "bullets.ppt")) GTEST_SKIP() << "no bullets.ppt";
+  TempDir tmp;
+  const char* saved = std::getenv("TMPDIR");
+  const std::string saved_tmp = saved != nullptr ? saved : "";
+  setenv("TMPDIR", tmp.File("").c_str(), 1);
+  const presentation::Presentation p = OpenPresentation(kDecks + "bullets.ppt");
+  saved != nullptr ? setenv("TMPDIR", saved_tmp.c_str(), 1) : unsetenv("TMPDIR");
+  EXPECT_EQ(p.file_name, kDecks + "bullets.ppt");
+  ASSERT_EQ(p.slides.size(), 2u);
+  EXPECT_TRUE(p.slides[0].HasTitle());
+  // Nothing of the conversion is left behind.
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.File("")));
+}
 
 presentation::Presentation Real(const std::string& name) {
   if (!std::filesystem::exists(kDecks + name)) return {};

@@ -23,6 +23,7 @@
 #include "sound/audio_device.h"
 #include "sound/txwav.h"
 #include "speech/txwin.h"
+#include "support/quiet_speech.h"
 #include "speech/txwin_internal.h"
 
 namespace review_test {
@@ -63,26 +64,13 @@ class ReviewTest : public ::testing::Test {
     TxCrt::ResetConsoleForTests();
     TxCrt::StartConsoleUnitWith(&backend_);
     TxCrt::EnsureConsole();
-    sound::StartAudio("null,fast");
-    txwav::EndWaveUnit();
-    txwav::StartWaveUnit();
-    txsapglb::ResetSelectorForTests();
-    txwin::ResetFrontEndForTests();
-    txwin::StartFrontEndUnit();
-    txwin::ApplySynthesizerSettings(3);
     visorama::ResetReviewForTests();
     trace_ = dir_ + "/trace.txt";
-    platform::SetTraceFileForTests(trace_);
+    test_support::StartQuietSpeech(trace_);
   }
   void TearDown() override {
-    platform::SetTraceFileForTests("");
-    txwav::EndWaveUnit();
-    sound::EndAudio();
-    txsapglb::ResetSelectorForTests();
-    TxCrt::ResetConsoleForTests();
+    test_support::StopQuietSpeech();
     platform::ResetProgramForTests();
-    unsetenv("TALIXA_WINDIR");
-    platform::ResetPathsForTests();
     std::filesystem::remove_all(dir_);
   }
 
@@ -100,14 +88,7 @@ class ReviewTest : public ::testing::Test {
   }
 
   // The events heard since the last call.
-  Lines Heard() {
-    std::ifstream in(trace_);
-    Lines lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::ofstream(trace_, std::ios::trunc).flush();
-    platform::SetTraceFileForTests(trace_);
-    return lines;
-  }
+  Lines Heard() { return test_support::TakeTrace(trace_); }
 
   // Runs the review from the console cursor at (row, column) with the pieces of
   // keys given (Esc is added at the end) and returns what was heard between the

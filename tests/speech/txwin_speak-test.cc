@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/headless_console.h"
+#include "support/quiet_speech.h"
 #include "console/txcrt.h"
 #include "engines/fake_engine.h"
 #include "engines/txsapglb.h"
@@ -33,35 +34,15 @@ class SpeakTest : public ::testing::Test {
     char tmpl[] = "/tmp/kelbris-speak-XXXXXX";
     dir_ = mkdtemp(tmpl);
     test_support::StartHeadlessConsole(dir_.c_str());
-    sound::StartAudio("null,fast");
-    txwav::EndWaveUnit();
-    txwav::StartWaveUnit();
-    txsapglb::ResetSelectorForTests();
-    txwin::ResetFrontEndForTests();
-    txwin::StartFrontEndUnit();
-    txwin::ApplySynthesizerSettings(3);  // no settings file: the default pauses
     trace_ = dir_ + "/trace.txt";
-    platform::SetTraceFileForTests(trace_);
+    test_support::StartQuietSpeech(trace_);  // no settings file: the default pauses
   }
   void TearDown() override {
-    platform::SetTraceFileForTests("");
-    txwav::EndWaveUnit();
-    sound::EndAudio();
-    txsapglb::ResetSelectorForTests();
-    TxCrt::ResetConsoleForTests();
-    unsetenv("TALIXA_WINDIR");
-    platform::ResetPathsForTests();
+    test_support::StopQuietSpeech();
     std::filesystem::remove_all(dir_);
   }
   // The events heard since the last call.
-  std::vector<std::string> Heard() {
-    std::ifstream in(trace_);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::ofstream(trace_, std::ios::trunc).flush();
-    platform::SetTraceFileForTests(trace_);
-    return lines;
-  }
+  std::vector<std::string> Heard() { return test_support::TakeTrace(trace_); }
   std::string dir_, trace_;
 };
 

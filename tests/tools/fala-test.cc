@@ -9,39 +9,19 @@
 #include <string>
 
 #include "support/run_program.h"
+#include "support/tiny_voice.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Le(std::uint32_t v, int bytes) {
-  std::string s(static_cast<std::size_t>(bytes), '\0');
-  for (int i = 0; i < bytes; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-  return s;
-}
 
 class FalaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/kelbris-fala-XXXXXX";
     dir_ = mkdtemp(tmpl);
-    fs::create_directories(dir_ + "/voz");
-    fs::create_directories(dir_ + "/letras");
-    const std::string data = std::string(KELBRIS_BUILD_DIR) + "/share/talixa/som/difones/";
-    fs::copy_file(data + "regras.rgr", dir_ + "/voz/regras.rgr");
-    fs::copy_file(data + "portug.exc", dir_ + "/voz/portug.exc");
-    // Three units of a rising ramp: enough to hear that words were joined.
-    std::string index, samples;
-    for (const char* name : {"$A", "$B", "$D"}) {
-      std::string n(name);
-      index += std::string(1, static_cast<char>(n.size())) + (n + std::string(8 - n.size(), ' ')) + Le(400, 2) +
-               Le(static_cast<std::uint32_t>(samples.size()), 4);
-      for (int i = 0; i < 400; ++i) samples += static_cast<char>(64 + i % 128);
-    }
-    std::ofstream(dir_ + "/voz/TESTE.IND", std::ios::binary) << index;
-    std::ofstream(dir_ + "/voz/TESTE.DIF", std::ios::binary) << samples;
-    std::ofstream(dir_ + "/TALIXA.INI") << "[TRADUTOR]\nVELOCIDADE=3\ndirLetras=" << dir_ << "/letras\nDIRDIFONES="
-                                        << dir_ << "/voz/\n[SINTETIZADOR]\nDIFONES3=TESTE\n";
+    // Three units: enough to hear that words were joined.
+    test_support::WriteTinyVoice(dir_, {"$A", "$B", "$D"}, 400);
   }
   void TearDown() override { fs::remove_all(dir_); }
 

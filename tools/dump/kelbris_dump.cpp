@@ -1,9 +1,15 @@
-// kelbris-dump FILE: every slide and every shape in our order, as the presentation
-// application sees them, in UTF-8, with CR, VT and tab shown as \r \v \t.
+// kelbris-dump [--automation] FILE: every slide and every shape in our order, as
+// the presentation application sees them, in UTF-8, with CR, VT and tab shown as
+// \r \v \t. With --automation the same is read through the application's
+// automation object model, member by member as a reader's slide walk reads it,
+// so a member that fails shows as an error line.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "automation/automation.h"
 #include "platform/cp1252.h"
+#include "presentation/application.h"
 #include "presentation/presentation.h"
 
 namespace {
@@ -35,11 +41,79 @@ const char* BuildName(presentation::BuildKind kind) {
   return "none";
 }
 
+using automation::Call;
+using automation::Get;
+using automation::Variant;
+
+// One member's value as text, or the automation error it raised.
+template <class Read>
+std::string Member(Read read) {
+  try {
+    return read();
+  } catch (const automation::AutomationError& e) {
+    return "error(" + Visible(e.what()) + ")";
+  }
+}
+
+std::string Int(const Variant& v) { return std::to_string(v.AsInteger()); }
+
+int DumpThroughAutomation(const char* file) {
+  const automation::ComPtr<automation::IDispatch> app = presentation::CreatePresentationApplication();
+  std::string name = file;
+  Variant pres;
+  try {
+    pres = Call(Get(app, "Presentations"), "Open", {Variant::TextRef(&name), false, false, true});
+  } catch (const automation::AutomationError& e) {
+    std::printf("error: %s\n", Visible(e.what()).c_str());
+    return 1;
+  }
+  const Variant slides = Get(pres, "Slides");
+  const int count = Get(slides, "Count").AsInteger();
+  std::printf("file: %s\nslides: %d\n", Visible(Get(pres, "FullName").AsText()).c_str(), count);
+  for (int s = 1; s <= count; ++s) {
+    const Variant slide = Call(slides, "Item", {s});
+    const Variant transition = Get(slide, "SlideShowTransition");
+    const Variant shapes = Get(slide, "Shapes");
+    std::printf("\nslide %s number=%s hidden=%s title=%s advance-on-time=%s advance-time=%s\n",
+                Member([&] { return Int(Get(slide, "SlideIndex")); }).c_str(),
+                Member([&] { return Int(Get(slide, "SlideNumber")); }).c_str(),
+                Member([&] { return Int(Get(transition, "Hidden")); }).c_str(),
+                Member([&] { return Int(Get(shapes, "HasTitle")); }).c_str(),
+                Member([&] { return Int(Get(transition, "AdvanceOnTime")); }).c_str(),
+                Member([&] { return Get(transition, "AdvanceTime").AsText(); }).c_str());
+    const int shape_count = Get(shapes, "Count").AsInteger();
+    for (int i = 1; i <= shape_count; ++i) {
+      const Variant shape = Call(shapes, "item", {i});
+      const Variant animation = Get(shape, "AnimationSettings");
+      std::printf("  shape %d name=\"%s\" type=%s has-text-frame=%s\n", i,
+                  Member([&] { return Visible(Get(shape, "Name").AsText()); }).c_str(),
+                  Member([&] { return Int(Get(shape, "Type")); }).c_str(),
+                  Member([&] { return Int(Get(shape, "HasTextFrame")); }).c_str());
+      std::printf("    text: \"%s\"\n", Member([&] {
+                    if (!Get(shape, "HasTextFrame").AsBool()) return std::string();
+                    return Visible(Get(Get(Get(shape, "TextFrame"), "TextRange"), "Text").AsText());
+                  }).c_str());
+      std::printf("    Animate=%s TextLevelEffect=%s AnimationOrder=%s\n",
+                  Member([&] { return Int(Get(animation, "Animate")); }).c_str(),
+                  Member([&] { return Int(Get(animation, "TextLevelEffect")); }).c_str(),
+                  Member([&] { return Int(Get(animation, "AnimationOrder")); }).c_str());
+      std::printf("    alt: \"%s\"\n", Member([&] { return Visible(Get(shape, "AlternativeText").AsText()); }).c_str());
+    }
+    std::printf("  notes: \"%s\"\n", Member([&] {
+                  const Variant body = Call(Get(Get(Get(slide, "NotesPage"), "Shapes"), "Placeholders"), "Item", {2});
+                  return Visible(Get(Get(Get(body, "TextFrame"), "TextRange"), "Text").AsText());
+                }).c_str());
+  }
+  Call(app, "Quit");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--automation") == 0) return DumpThroughAutomation(argv[2]);
   if (argc != 2) {
-    std::fprintf(stderr, "uso: kelbris-dump ARQUIVO\n");
+    std::fprintf(stderr, "uso: kelbris-dump [--automation] ARQUIVO\n");
     return 2;
   }
   presentation::Presentation deck;

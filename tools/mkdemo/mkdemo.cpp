@@ -4,7 +4,11 @@
 // numbers, a date and typographic quotes.
 //
 //   mkdemo ARQUIVO.pptx
+//   mkdemo --show N ARQUIVO.pptx   a plain N-slide show, each slide a title and
+//                                  two lines, advancing every 200 ms (for
+//                                  measuring the reader over a long show)
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -14,11 +18,22 @@ using namespace deck_parts;
 using presentation_test::FixtureDeck;
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("Uso: mkdemo ARQUIVO.pptx\n", stderr);
+  const bool show = argc == 4 && std::string(argv[1]) == "--show";
+  if (argc != 2 && !show) {
+    std::fputs("Uso: mkdemo ARQUIVO.pptx | mkdemo --show N ARQUIVO.pptx\n", stderr);
     return 2;
   }
+  const char* target = argv[argc - 1];
   FixtureDeck deck;
+  if (show) {
+    const int n = std::atoi(argv[2]);
+    for (int i = 1; i <= n; ++i)
+      deck.slides.push_back({"slide" + std::to_string(i) + ".xml",
+                             presentation_test::SlideXml(Title(2, "Slide " + std::to_string(i)) +
+                                                             Body(3, {"Primeira linha", "Segunda linha"}),
+                                                         "", Advance(200)),
+                             ""});
+  } else {
   deck.slides = {
       {"slide1.xml",
        presentation_test::SlideXml(Title(2, "KELBRIS: apresentações faladas") +
@@ -28,7 +43,7 @@ int main(int argc, char** argv) {
        presentation_test::SlideXml(Title(2, "O que o KELBRIS faz") +
                                        Body(3, {"Lê o título e cada linha do slide", "Avisa cada troca de slide",
                                                 "Qualquer tecla cala a fala", "As setas avançam e voltam"}),
-                                   "", Advance(12000)), ""},
+                                   "", Advance(14000)), ""},
       {"slide3.xml",
        presentation_test::SlideXml(Title(2, "Revelação por etapas") + TextBox(3, {"Primeira etapa: o problema"}) +
                                        TextBox(4, {"Segunda etapa: a solução"}),
@@ -37,7 +52,7 @@ int main(int argc, char** argv) {
        presentation_test::SlideXml(Title(2, "Vendas por região") +
                                        Table(3, {{"Região", "2025", "2026"}, {"Norte", "1250", "1480"},
                                                  {"Sul", "980", "1105"}}),
-                                   "", Advance(12000)), ""},
+                                   "", Advance(20000)), ""},
       {"slide5.xml",
        presentation_test::SlideXml(Title(2, "Um gráfico") +
                                        Picture(3, "Gráfico de barras: as vendas cresceram 18 por cento em 2026"),
@@ -47,14 +62,15 @@ int main(int argc, char** argv) {
                                        Body(3, {"A reunião será em 15/12/2026, às 14:30",
                                                 "O projeto custou 2500 reais",
                                                 "Como disse a equipe: “tudo pronto” — até a próxima…"}),
-                                   "", Advance(12000)), ""},
+                                   "", Advance(20000)), ""},
   };
+  }
   presentation_test::TempDir dir;
   const std::string written = presentation_test::Write(dir, "demo.pptx", deck);
   std::error_code error;
-  std::filesystem::copy_file(written, argv[1], std::filesystem::copy_options::overwrite_existing, error);
+  std::filesystem::copy_file(written, target, std::filesystem::copy_options::overwrite_existing, error);
   if (error) {
-    std::fprintf(stderr, "mkdemo: %s: %s\n", argv[1], error.message().c_str());
+    std::fprintf(stderr, "mkdemo: %s: %s\n", target, error.message().c_str());
     return 1;
   }
   return 0;

@@ -1,0 +1,39 @@
+// How the engines' rate and pitch settings map onto the Linux platforms' scales.
+//
+//   SAPI 5 rate -10..10 (0 normal; each step about 11.6% faster, 10 three times
+//   as fast, -10 a third):
+//     espeak-ng words per minute = 175 * 3^(rate/10), within 80..450
+//     Speech Dispatcher rate     = rate * 10, within -100..100
+//   SAPI 4 speed: words per minute (espeak-ng's own unit, within 80..450); a small
+//   value -10..10 is taken on the SAPI 5 scale instead, as users of both engines
+//   write it.
+//   SAPI 4 pitch: base pitch in Hz, mapped linearly with 120 Hz at espeak-ng's
+//   normal 50 (espeak-ng = Hz - 70, within 0..100); a small value -10..10 is a
+//   step of 5 around 50.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace engines {
+
+inline int Sapi5RateToWordsPerMinute(std::int32_t rate) {
+  const double r = std::clamp(rate, -10, 10);
+  const int wpm = static_cast<int>(std::lround(175.0 * std::pow(3.0, r / 10.0)));
+  return std::clamp(wpm, 80, 450);
+}
+
+inline int Sapi5RateToSpeechd(std::int32_t rate) { return std::clamp(rate, -10, 10) * 10; }
+
+inline int Sapi4SpeedToWordsPerMinute(std::int32_t speed) {
+  if (speed >= -10 && speed <= 10) return Sapi5RateToWordsPerMinute(speed);
+  return std::clamp(speed, 80, 450);
+}
+
+inline int Sapi4PitchToEspeak(std::int32_t pitch) {
+  if (pitch >= -10 && pitch <= 10) return 50 + 5 * pitch;
+  return std::clamp(pitch - 70, 0, 100);
+}
+
+}  // namespace engines

@@ -1,0 +1,54 @@
+// The SAPI 5 engine's voice platform over Speech Dispatcher. The speak-complete
+// event is the set of messages handed over and not yet ended: reset by each
+// Speak, set once every message has ended or been cancelled, or the connection
+// is lost. Message events come from the client's thread as notices on the main
+// queue; a purge raises their generation. Internal to the engines module.
+#pragma once
+
+#include <cstddef>
+#include <set>
+#include <vector>
+
+#include "engines/engine_notices.h"
+#include "engines/sapi5_platform.h"
+#include "engines/speechd_client.h"
+
+namespace txsapi5 {
+
+class SpeechdVoice final : public VoicePlatform {
+ public:
+  explicit SpeechdVoice(SpeechdClient& client) : client_(client) {}
+
+  bool CreateVoice() override;
+  void FreeVoice() override;
+  bool SetEventInterests(std::int32_t interests) override;
+  // Listed once and kept: the full list is slow. Brazilian Portuguese voices
+  // first, then other Portuguese ones, then the rest in the service's order.
+  bool GetVoices(std::vector<VoiceToken>& voices) override;
+  bool SetVoice(const VoiceToken& voice) override;
+  bool SetRate(std::int32_t rate) override;
+  // Speech Dispatcher writes no wave files (the engine uses espeak-ng for them).
+  bool OpenFileStream(const std::string& file) override;
+  void CloseFileStream() override {}
+  bool Speak(const std::string& cp1252_text, std::int32_t flags) override;
+  bool WaitSpeakComplete(std::uint32_t timeout_ms) override;
+
+  // Messages begun and ended (or cancelled) so far: what a user heard start and stop.
+  std::size_t begun() const { return begun_; }
+  std::size_t ended() const { return ended_; }
+
+ private:
+  static void OnClientEvent(std::size_t msg_id, MessageEnd event);
+  static void OnNotice(std::uint32_t code, std::uintptr_t value, void* ctx);
+  void ConnectionLost();
+
+  SpeechdClient& client_;
+  engines::NoticeChannel channel_{engines::kSpeechdNotice};
+  bool open_ = false;
+  std::set<std::size_t> outstanding_;
+  bool voices_listed_ = false;
+  std::vector<VoiceToken> voices_;
+  std::size_t begun_ = 0, ended_ = 0;
+};
+
+}  // namespace txsapi5

@@ -1,0 +1,46 @@
+// txSapi5 and TXSAPI54: the SAPI 5 and SAPI 5.4 engines, one code over two voice
+// platforms. On Linux "SAPI 5" speaks through Speech Dispatcher (with espeak-ng
+// for a wave file, which Speech Dispatcher cannot write) and "SAPI 5.4" through
+// the espeak-ng library in-process.
+//
+// Failures are results: a start that fails returns false and leaves nothing
+// behind; a speak error sounds the default beep; silence ignores errors.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engines/sapi5_platform.h"
+
+namespace txsapi5 {
+
+// Every voice event.
+constexpr std::int32_t kAllVoiceEvents = 33790;
+// Flags of an ordinary Speak: asynchronous, plain text.
+constexpr std::int32_t kSpeakFlags = SVSFlagsAsync | SVSFIsNotXML;  // 17
+// The longest Sapi5Close waits for speech to end before closing anyway.
+constexpr std::uint32_t kCloseWaitLimitMs = 3000;
+
+bool Sapi5Start(std::int32_t voice, std::int32_t rate, std::int32_t pitch, const std::string& output_file);
+void Sapi5Close();
+void Sapi5Speak(const std::string& cp1252_text);
+bool Sapi5Busy();
+void Sapi5Silence();
+
+bool Sapi54Start(std::int32_t voice, std::int32_t rate, std::int32_t pitch, const std::string& output_file);
+void Sapi54Close();
+void Sapi54Speak(const std::string& cp1252_text);
+bool Sapi54Busy();
+void Sapi54Silence();
+
+// The platforms.
+VoicePlatform& SpeechdVoicePlatform();
+VoicePlatform& EspeakVoicePlatform();
+
+// Tests: the platforms an engine uses (not owned; nullptr: the default again) to
+// speak aloud and to write a file; all state dropped. `sapi54` picks the engine.
+void UsePlatformsForTests(bool sapi54, VoicePlatform* speaker, VoicePlatform* file);
+// Tests: the default beep, counted instead of sounded when `count` is not null.
+void CountDefaultBeepsForTests(int* count);
+
+}  // namespace txsapi5

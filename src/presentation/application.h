@@ -1,0 +1,66 @@
+// Our presentation application, served through the automation layer as
+// "PowerPoint.Application": the object model a reader walks and the events of
+// its slide show.
+//
+// Object model (member names are matched without regard to letter case; "get"
+// a property, "put" a property write, "method" a call; truth values are
+// answered as PowerPoint's -1 / 0):
+//   Application: Visible (get, put), Presentations, ActivePresentation, Quit.
+//   Presentations: Open(FileName[, ReadOnly, Untitled, WithWindow]) -> Presentation
+//     (fires PresentationOpen), Item(index or name), Count.
+//   Presentation: SlideShowSettings, SlideShowWindow (an error when its show is not
+//     running), Slides, FullName, Name, Path, Close (fires PresentationClose).
+//   SlideShowSettings: Run -> SlideShowWindow, LoopUntilStopped (get, put),
+//     AdvanceMode (get, put: 1 manual, 2 slide timings).
+//   SlideShowWindow: View, Presentation.
+//   View (of a running show; an error after its end): Slide, CurrentShowPosition,
+//     GetClickIndex, GetClickCount, Next, Previous, First, Last, GotoSlide(index),
+//     Exit.
+//   Slides: Count, Item(index).
+//   Slide: Shapes, SlideIndex, SlideNumber, NotesPage, SlideShowTransition.
+//   SlideShowTransition: Hidden, AdvanceOnTime, AdvanceOnClick, AdvanceTime (s).
+//   NotesPage: Shapes (a slide image placeholder, then the notes body placeholder).
+//   Shapes: Count, Item(index), HasTitle, Title, Placeholders.
+//   Shape: Name, Id, Type (Office's shape type numbers), HasTextFrame, TextFrame
+//     (an error without one), AlternativeText, HasTable, AnimationSettings.
+//   TextFrame: HasText, TextRange. TextRange: Text, Length, Paragraphs(i).
+//   AnimationSettings: Animate, TextLevelEffect, AnimationOrder.
+// Every shape kind answers HasTextFrame, AlternativeText and its animation
+// settings without an error. A slide's Shapes list the title placeholder first,
+// then the other shapes in document order with groups walked into (see
+// presentation.h). Texts are CP1252.
+//
+// Events (the default source interface of the application's coclass), each with
+// one argument, a dispatch reference: PresentationOpen(Presentation),
+// SlideShowBegin(SlideShowWindow), SlideShowNextBuild(SlideShowWindow),
+// SlideShowNextSlide(SlideShowWindow), SlideShowEnd(Presentation),
+// PresentationClose(Presentation). The show's event behaviour is slide_show.h's.
+//
+// Errors: a failed open is an automation error whose message is the short
+// Portuguese reason (presentation.h); other failures are automation errors of
+// the member called.
+#pragma once
+
+#include "automation/automation.h"
+
+namespace presentation {
+
+inline constexpr const char* kApplicationProgId = "PowerPoint.Application";
+
+// Event dispatch identifiers.
+inline constexpr automation::DISPID kEventPresentationOpen = 2001;
+inline constexpr automation::DISPID kEventSlideShowBegin = 2002;
+inline constexpr automation::DISPID kEventSlideShowNextBuild = 2003;
+inline constexpr automation::DISPID kEventSlideShowNextSlide = 2004;
+inline constexpr automation::DISPID kEventSlideShowEnd = 2005;
+inline constexpr automation::DISPID kEventPresentationClose = 2006;
+
+// Registers the application under its programmatic identifier, so that
+// CreateOleObject("PowerPoint.Application") makes one. Called at start-up.
+void RegisterPresentationApplication();
+void UnregisterPresentationApplication();
+
+// A new application object, without the class registry.
+automation::ComPtr<automation::IDispatch> CreatePresentationApplication();
+
+}  // namespace presentation

@@ -1,0 +1,22 @@
+// Legacy presentation files (.ppt, .pps, .sxi) converted to Office Open XML by
+// LibreOffice, run as `soffice` with an argument vector (never a shell), a
+// private profile directory and a temporary output directory, both removed
+// afterwards, and a time-out after which the converter is killed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace presentation {
+
+struct OfficeConverter {
+  // The program; empty: "soffice" searched in PATH.
+  std::string program;
+  std::uint64_t timeout_ms = 120000;
+};
+
+// The converter used by OpenPresentation (tests point it at a missing program).
+void SetOfficeConverter(OfficeConverter converter);
+const OfficeConverter& CurrentOfficeConverter();
+
+}  // namespace presentation

@@ -1,0 +1,94 @@
+// KELBRIS, the talking presentation reader: program flow, the spoken-item queue
+// and the slide-show events.
+//
+// The reader starts speech, obtains the presentation (command line or the
+// talking file picker), starts the presentation application through automation
+// ("PowerPoint.Application"), runs its slide show and follows its events. Each
+// event turns into items of the queue; the main loop presents them one at a time.
+//
+// An item is a tag of four characters followed by its payload:
+//   "SLD:" a new slide (always the first item of a slide), "TIT:" the slide has a
+//   title, "TXT:" one line of a shape's text, "BLD:" one line of a build,
+//   "ALT:" one line of a shape's alternative text, "TAB:" a tab in a text being
+//   queued, "FIM:" the end of the show.
+//
+// Everything runs on one thread: events arrive while the main loop (or a
+// speaking loop) pumps messages, so the handler may clear and refill the queue
+// while an item is being presented.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "automation/dispatch.h"
+#include "automation/variant.h"
+#include "comevents/comutils.h"
+
+namespace kelbris {
+
+// ---- Program-wide state -----------------------------------------------------------
+struct ReaderState {
+  // The presentation being read: the file system's bytes; empty until chosen.
+  std::string PresentationFile;
+  // The presentation application; unset until it is started.
+  automation::ComPtr<automation::IDispatch> PowerPointApp;
+  // Pending items, oldest first.
+  std::deque<std::string> ItemQueue;
+  // The current slide's animated texts, and the next one to be read.
+  std::vector<std::string> BuildTexts;
+  std::int32_t BuildIndex = 0;
+  // Raised when the show ends; the main loop then presents what is left and stops.
+  bool EndOfShow = false;
+};
+ReaderState& State();
+// Tests: forget everything (releases the application and the event receiver).
+void ResetReaderForTests();
+
+// ---- Program flow and the item queue ------------------------------------------------
+// The text of an announcement ("PPNOMARQ", "PPDESIST", "PPARQNAO", "PPFIMAPR");
+// any other name is its own text.
+std::string AnnouncementText(std::string_view name);
+// Writes the announcement's text (when line_ends >= 0) and line_ends line ends,
+// then plays its prompt when the recording exists, else speaks the text.
+void Announce(std::string_view name, std::int32_t line_ends);
+// The banner, then the file: `argument` (the first command-line argument that is
+// not an option) or the file picker. True when PresentationFile names a regular file.
+bool ChoosePresentation(std::string_view argument);
+// Presents the oldest queued item.
+void ProcessNextItem();
+// Waits for armed speech, drops waiting keys and plays 512 samples of silence.
+void PlayLeadSilence();
+// The main loop: presents every queued item, then sleeps 100 ms pumping
+// messages (where the show's events arrive), until the show has ended and its
+// last items were presented.
+void PresentUntilEndOfShow();
+// The whole run, from speech start-up to the end of the program. A failure to
+// start the application or the show is written and spoken and ends with status 1.
+[[noreturn]] void RunReader(std::string_view argument);
+
+// ---- Slide-show events and the slide walk -------------------------------------------
+// The receiver of the application's events; lives until the program ends.
+class TMyEvent {
+ public:
+  ComUtils::TEventDispatch* sink = nullptr;
+  void HandleShowEvent(ComUtils::TEventDispatch& sender, automation::DISPID dispId,
+                       const automation::Variant& params);
+};
+
+// Creates the application, connects the event receiver, opens PresentationFile
+// and runs its show. Throws automation::AutomationError when any step fails.
+void StartPowerPoint();
+// Asks the application to quit when it was started, and releases it.
+void QuitPowerPoint();
+// Appends `text` to the queue line by line with `tag`: one item per non-empty
+// paragraph (carriage return), line feeds dropped, a vertical tab as a blank,
+// "TAB:" before a line holding a tab; an empty text gives the bare tag.
+void QueueTextLines(std::string_view tag, std::string_view text);
+// Queues the items of the slide the show is on. Any automation error ends the
+// walk; what was queued stays.
+void WalkSlide();
+
+}  // namespace kelbris

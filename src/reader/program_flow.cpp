@@ -1,0 +1,183 @@
+// The program's spine: start-up, the choice of the file, the main loop that
+// presents the queued items, and the shutdown.
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "automation/error.h"
+#include "console/txcrt.h"
+#include "files/txarq.h"
+#include "platform/cp1252.h"
+#include "platform/cp1252_literal.h"
+#include "platform/fileops.h"
+#include "platform/program.h"
+#include "platform/trace.h"
+#include "reader/kelbris.h"
+#include "sound/txwav.h"
+#include "speech/txwin.h"
+
+using namespace platform::literals;
+
+namespace kelbris {
+
+namespace {
+
+constexpr std::int32_t kLeadSilenceSamples = 512;
+
+void Write(std::string_view cp1252_text) { TxCrt::WriteToConsole(cp1252_text); }
+void WriteLine(std::string_view cp1252_text) {
+  Write(cp1252_text);
+  Write("\r\n");
+}
+
+// Plays the program's prompt when its recording exists; true when it did.
+bool PlayPromptIfAny(std::string_view name) {
+  if (!txwin::PromptExists(name)) return false;
+  txwin::PlayPrompt(name);
+  return true;
+}
+
+std::string CurrentDirectory() {
+  std::string dir(4096, '\0');
+  while (getcwd(dir.data(), dir.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    dir.resize(dir.size() * 2);
+  }
+  dir.resize(std::strlen(dir.c_str()));
+  return dir;
+}
+
+}  // namespace
+
+std::string AnnouncementText(std::string_view name) {
+  if (name == "PPNOMARQ") return std::string("Informe o arquivo PPT ou PPS a ler: ");
+  if (name == "PPDESIST") return std::string("Desistiu");
+  if (name == "PPARQNAO") return std::string("Arquivo inexistente");
+  if (name == "PPFIMAPR") return std::string("Fim da apresentação"_cp1252);
+  return std::string(name);
+}
+
+void Announce(std::string_view name, std::int32_t line_ends) {
+  const std::string text = AnnouncementText(name);
+  if (line_ends >= 0) Write(text);
+  for (std::int32_t i = 0; i < line_ends; ++i) Write("\r\n");
+  if (!PlayPromptIfAny(name)) txwin::SpeakText(text);
+}
+
+bool ChoosePresentation(std::string_view argument) {
+  ReaderState& s = State();
+  TxCrt::SetTextBackground(1);
+  WriteLine("KELBRIS - v1.0 alfa");
+  TxCrt::SetTextBackground(0);
+  WriteLine("");
+  if (!argument.empty()) {
+    s.PresentationFile = std::string(argument);
+  } else {
+    Announce("PPNOMARQ", 1);
+    s.PresentationFile = txarq::ChooseFile(10, "*.pp*");
+    WriteLine(platform::Utf8ToCp1252(s.PresentationFile));
+    if (s.PresentationFile.empty()) {
+      for (int i = 0; i < 3; ++i) txwin::Beep();
+      Announce("PPDESIST", 1);
+      return false;
+    }
+  }
+  if (s.PresentationFile.find('/') == std::string::npos)
+    s.PresentationFile = CurrentDirectory() + "/" + s.PresentationFile;
+  if (platform::IsRegularFile(s.PresentationFile)) return true;
+  for (int i = 0; i < 3; ++i) txwin::Beep();
+  Announce("PPARQNAO", 2);
+  return false;
+}
+
+void PlayLeadSilence() {
+  txwin::WaitSpeech();
+  while (TxCrt::KeyWaiting()) TxCrt::TakeKey();
+  static std::uint8_t image[44 + kLeadSilenceSamples];
+  std::memset(image + 44, 128, kLeadSilenceSamples);
+  txwin::BuildWaveHeader(image, kLeadSilenceSamples, 11025, 8, 1);
+  txwav::PlayWaveBuffer(image, sizeof image);
+  txwin::WaitWhileSpeechBusy();
+}
+
+void ProcessNextItem() {
+  ReaderState& s = State();
+  if (s.ItemQueue.empty()) return;
+  const std::string item = std::move(s.ItemQueue.front());
+  s.ItemQueue.pop_front();
+  const std::string_view tag = std::string_view(item).substr(0, 4);
+  const std::string_view payload = item.size() > 4 ? std::string_view(item).substr(4) : std::string_view();
+  platform::Trace("item", item);
+  PlayLeadSilence();
+  if (tag == "SLD:") {
+    if (!PlayPromptIfAny("PPNOVO")) txwin::SpeakText("Novo sláide"_cp1252);
+    WriteLine(std::string(37, '-'));
+  } else if (tag == "TIT:") {
+    if (!PlayPromptIfAny("PPTIT")) txwin::Beep();
+  } else if (tag == "TXT:") {
+    if (!PlayPromptIfAny("PPTXT")) txwin::Click();
+    txwin::WaitWhileSpeechBusy();
+    txwin::WriteLineAndSpeak(payload);
+  } else if (tag == "BLD:") {
+    txwin::WriteLineAndSpeak(payload);
+    PlayPromptIfAny("PPBLD");
+  } else if (tag == "ALT:") {
+    PlayPromptIfAny("PPALT");
+    txwin::WriteLineAndSpeak(payload);
+  } else if (tag == "FIM:") {
+    if (!PlayPromptIfAny("PPFIM")) {
+      txwin::Beep();
+      txwin::Click();
+      txwin::Beep();
+      txwin::Click();
+      txwin::Beep();
+    }
+  } else {
+    txwin::Click();
+    txwin::Click();
+  }
+}
+
+void PresentUntilEndOfShow() {
+  ReaderState& s = State();
+  for (;;) {
+    while (!s.ItemQueue.empty()) ProcessNextItem();
+    if (s.EndOfShow) return;
+    TxCrt::SleepAndPump(100);
+  }
+}
+
+void RunReader(std::string_view argument) {
+  ReaderState& s = State();
+  const std::string dir = txwin::ReadSuiteSetting("KELBRIS", "DIRKELBRIS");
+  txwin::InitSpeech(0, dir);
+  if (ChoosePresentation(argument)) {
+    s.ItemQueue.clear();
+    s.BuildTexts.clear();
+    // Lowered before the show starts: a show with no visible slide ends inside
+    // its start, and the end must not be forgotten.
+    s.EndOfShow = false;
+    try {
+      StartPowerPoint();
+      PresentUntilEndOfShow();
+    } catch (const automation::AutomationError& e) {
+      s.ItemQueue.clear();
+      for (int i = 0; i < 3; ++i) txwin::Beep();
+      txwin::WriteLineAndSpeak(std::string("Não foi possível abrir a apresentação: "_cp1252) + e.what());
+      platform::SetExitCode(1);
+    }
+  } else if (!s.PresentationFile.empty()) {
+    // A file was named but is not there: scripts see the failure.
+    platform::SetExitCode(1);
+  }
+  QuitPowerPoint();
+  TxCrt::SleepAndPump(1000);
+  Announce("PPFIMAPR", 1);
+  txwin::EndSpeech();
+  s.PresentationFile.clear();
+  s.PowerPointApp.Reset();
+  TxCrt::CloseConsole();
+}
+
+}  // namespace kelbris

@@ -1,0 +1,158 @@
+// The presentation application's side: starting it and its show, turning the
+// show's events into queued items, walking a slide's shapes, quitting.
+#include <string>
+
+#include "automation/class_registry.h"
+#include "automation/error.h"
+#include "automation/late_bound.h"
+#include "console/txcrt.h"
+#include "platform/trace.h"
+#include "reader/kelbris.h"
+#include "speech/txwin.h"
+
+namespace kelbris {
+
+using automation::Call;
+using automation::Get;
+using automation::Put;
+using automation::Variant;
+
+namespace {
+
+ReaderState state;
+// The receiver and its sink live until the program ends: they are never freed,
+// so that no event can reach a destroyed receiver while the program shuts down.
+TMyEvent* receiver = nullptr;
+ComUtils::TEventDispatch* sink = nullptr;
+
+}  // namespace
+
+ReaderState& State() { return state; }
+
+void ResetReaderForTests() {
+  if (sink) sink->SetConnected(false);
+  delete sink;
+  delete receiver;
+  sink = nullptr;
+  receiver = nullptr;
+  state = ReaderState();
+}
+
+void QueueTextLines(std::string_view tag, std::string_view text) {
+  ReaderState& s = State();
+  if (text.empty()) {
+    s.ItemQueue.emplace_back(tag);
+    return;
+  }
+  std::string line;
+  const std::string all = std::string(text) + "\r\n";
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const char c = all[i];
+    switch (c) {
+      case '\t':
+        s.ItemQueue.emplace_back("TAB:");
+        break;
+      case '\n':
+        break;
+      case '\v':
+        line += ' ';
+        break;
+      case '\r':
+        if (!line.empty()) {
+          s.ItemQueue.push_back(std::string(tag) + line);
+          line.clear();
+        }
+        if (i + 1 < all.size() && all[i + 1] == '\n') ++i;
+        break;
+      default:
+        line += c;
+    }
+  }
+}
+
+void WalkSlide() {
+  ReaderState& s = State();
+  try {
+    const Variant view = Get(Get(Get(s.PowerPointApp, "ActivePresentation"), "SlideShowWindow"), "View");
+    const bool has_title = Get(Get(Get(view, "Slide"), "Shapes"), "HasTitle").AsBool();
+    const std::int32_t count = Get(Get(Get(view, "Slide"), "Shapes"), "Count").AsInteger();
+    if (has_title) QueueTextLines("TIT:", "");
+    s.BuildIndex = 0;
+    for (std::int32_t i = 1; i <= count; ++i) {
+      const Variant shape = Call(Get(Get(view, "Slide"), "Shapes"), "item", {Variant(i)});
+      bool animated = false;
+      if (Get(Get(shape, "AnimationSettings"), "Animate").AsInteger() != 0)
+        animated = Get(Get(shape, "AnimationSettings"), "TextLevelEffect").AsInteger() > 0;
+      if (Get(shape, "HasTextFrame").AsBool()) {
+        const std::string text = Get(Get(Get(shape, "TextFrame"), "TextRange"), "Text").AsText();
+        if (animated)
+          s.BuildTexts.push_back(text);
+        else
+          QueueTextLines("TXT:", text);
+      } else {
+        // Pictures, charts and other shapes without text are heard by their
+        // description when they have one; they have nothing to build.
+        const std::string alt = Get(shape, "AlternativeText").AsText();
+        if (!alt.empty()) QueueTextLines("ALT:", alt);
+      }
+    }
+  } catch (const automation::AutomationError& e) {
+    platform::Trace("walk-ended", e.what());
+  }
+}
+
+void TMyEvent::HandleShowEvent(ComUtils::TEventDispatch& /*sender*/, automation::DISPID dispId,
+                               const automation::Variant& /*params*/) {
+  ReaderState& s = State();
+  const std::string name = sink ? sink->EventName(dispId) : std::string();
+  if (name == "SlideShowEnd") {
+    s.ItemQueue.clear();
+    txwin::StopSpeech();
+    QueueTextLines("FIM:", "");
+    s.EndOfShow = true;
+  } else if (name == "SlideShowNextSlide") {
+    s.BuildTexts.clear();
+    s.ItemQueue.clear();
+    TxCrt::PumpMessages();
+    TxCrt::PushKey(0);
+    while (txwin::SpeechBusy()) TxCrt::SleepAndPump(100);
+    TxCrt::PumpMessages();
+    QueueTextLines("SLD:", "");
+    WalkSlide();
+  } else if (name == "SlideShowNextBuild") {
+    if (s.BuildTexts.empty()) s.ItemQueue.clear();
+    if (s.BuildIndex < static_cast<std::int32_t>(s.BuildTexts.size()))
+      QueueTextLines("BLD:", s.BuildTexts[static_cast<std::size_t>(s.BuildIndex)]);
+    ++s.BuildIndex;
+  }
+}
+
+void StartPowerPoint() {
+  ReaderState& s = State();
+  s.PowerPointApp = automation::CreateOleObject("PowerPoint.Application");
+  receiver = new TMyEvent();
+  sink = new ComUtils::TEventDispatch(s.PowerPointApp.Get());
+  receiver->sink = sink;
+  TMyEvent* r = receiver;
+  sink->OnEvent = [r](ComUtils::TEventDispatch& sender, automation::DISPID id, const Variant& params) {
+    r->HandleShowEvent(sender, id, params);
+  };
+  sink->SetConnected(true);
+  Put(s.PowerPointApp, "visible", Variant(true));
+  Call(Get(s.PowerPointApp, "presentations"), "open",
+       {Variant::TextRef(&s.PresentationFile), Variant(false), Variant(false), Variant(true)});
+  Call(Get(Call(Get(s.PowerPointApp, "Presentations"), "Item", {Variant(1)}), "SlideShowSettings"), "Run");
+}
+
+void QuitPowerPoint() {
+  ReaderState& s = State();
+  if (!s.PowerPointApp) return;
+  try {
+    Call(s.PowerPointApp, "quit");
+  } catch (const automation::AutomationError&) {
+    // The application is going away either way.
+  }
+  s.PowerPointApp.Reset();
+}
+
+}  // namespace kelbris

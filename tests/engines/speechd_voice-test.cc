@@ -1,0 +1,110 @@
+// The Speech Dispatcher voice platform against a fake client: the cached voice
+// list with Brazilian Portuguese first, the rate scale, and the speak-complete
+// event: ends reported before Speak returns, purges with late ends, lost
+// connections.
+#include "engines/speechd_voice.h"
+
+#include <gtest/gtest.h>
+
+#include "console/txcrt.h"
+#include "engine_fakes.h"
+#include "support/headless_console.h"
+
+namespace {
+using engine_fakes::FakeSpeechd;
+using txsapi5::MessageEnd;
+using txsapi5::SpeechdVoice;
+using txsapi5::VoiceToken;
+
+class SpeechdVoiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::StartHeadlessConsole();
+    ASSERT_TRUE(voice_.CreateVoice());
+  }
+  void TearDown() override {
+    voice_.FreeVoice();
+    TxCrt::ResetConsoleForTests();
+  }
+  // The event as a busy poll sees it, pumping what has arrived.
+  bool Complete() { return voice_.WaitSpeakComplete(0); }
+
+  FakeSpeechd client_;
+  SpeechdVoice voice_{client_};
+};
+
+TEST_F(SpeechdVoiceTest, VoicesAreListedOnceWithBrazilianPortugueseFirst) {
+  std::vector<VoiceToken> voices;
+  ASSERT_TRUE(voice_.GetVoices(voices));
+  std::vector<std::string> ids;
+  for (const VoiceToken& v : voices) ids.push_back(v.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"br-1", "br-2", "pt-1", "en-1"}));
+  voice_.FreeVoice();
+  ASSERT_TRUE(voice_.CreateVoice());
+  ASSERT_TRUE(voice_.GetVoices(voices));
+  EXPECT_EQ(voices.size(), 4u);
+  EXPECT_EQ(client_.list_calls, 1);
+}
+
+TEST_F(SpeechdVoiceTest, RateMapsOntoTheServiceScale) {
+  const struct {
+    std::int32_t rate;
+    int sent;
+  } cases[] = {{0, 0}, {10, 100}, {-10, -100}, {3, 30}, {25, 100}, {-40, -100}};
+  for (const auto& c : cases) {
+    client_.calls.clear();
+    EXPECT_TRUE(voice_.SetRate(c.rate));
+    EXPECT_EQ(client_.calls, std::vector<std::string>{"rate " + std::to_string(c.sent)});
+  }
+}
+
+TEST_F(SpeechdVoiceTest, CompleteOnceEveryMessageEnded) {
+  EXPECT_TRUE(Complete());
+  ASSERT_TRUE(voice_.Speak("um", 17));
+  ASSERT_TRUE(voice_.Speak("dois", 17));
+  EXPECT_FALSE(Complete());
+  client_.Report(1, MessageEnd::kBegun);
+  client_.Report(1, MessageEnd::kEnded);
+  EXPECT_FALSE(Complete());
+  client_.Report(2, MessageEnd::kCancelled);
+  EXPECT_TRUE(Complete());
+  EXPECT_EQ(voice_.begun(), 1u);
+  EXPECT_EQ(voice_.ended(), 2u);
+}
+
+TEST_F(SpeechdVoiceTest, AnEndReportedBeforeSpeakReturnsCompletesIt) {
+  client_.end_before_return = true;
+  ASSERT_TRUE(voice_.Speak("curto", 17));
+  EXPECT_TRUE(Complete());
+}
+
+TEST_F(SpeechdVoiceTest, APurgeCancelsAndLateEndsOfPurgedMessagesAreDropped) {
+  ASSERT_TRUE(voice_.Speak("um", 17));  // id 1
+  ASSERT_TRUE(voice_.Speak(" ", 2));    // purge: a blank is not sent
+  EXPECT_EQ(client_.calls, (std::vector<std::string>{"open", "say um", "cancel"}));
+  EXPECT_TRUE(Complete());
+  ASSERT_TRUE(voice_.Speak("dois", 17));  // id 2
+  client_.Report(1, MessageEnd::kCancelled);
+  EXPECT_FALSE(Complete());
+  client_.Report(2, MessageEnd::kEnded);
+  EXPECT_TRUE(Complete());
+}
+
+TEST_F(SpeechdVoiceTest, ALostConnectionEndsWhatWasOutstandingAndFailsSpeaking) {
+  ASSERT_TRUE(voice_.Speak("um", 17));
+  EXPECT_FALSE(Complete());
+  client_.connected = false;
+  EXPECT_TRUE(Complete());
+  EXPECT_FALSE(voice_.Speak("dois", 17));
+  EXPECT_TRUE(Complete());
+}
+
+TEST_F(SpeechdVoiceTest, AFailedConnectionFailsTheVoice) {
+  voice_.FreeVoice();
+  client_.fail_open = true;
+  EXPECT_FALSE(voice_.CreateVoice());
+  EXPECT_FALSE(voice_.Speak("um", 17));
+  EXPECT_FALSE(voice_.OpenFileStream("/tmp/x.wav"));  // never a file: espeak-ng writes those
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The application's object model through late-bound calls: registration, the
+// type library's events, opening (and its Portuguese failures), the members a
+// reader walks on every kind of shape, notes and the show's settings.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/message_queue.h"
+#include "presentation/application.h"
+#include "presentation/deck_fixture.h"
+#include "presentation/fake_sink.h"
+
+namespace {
+
+using namespace presentation_test;
+
+const std::string kDecks = std::string(KELBRIS_SHARED_DIR) + "/decks/";
+
+// A title, a picture with alternative text, a connector, a table and a body
+// whose second paragraph is built, in z-order with the title last.
+FixtureDeck ShapeKinds() {
+  const std::string pic =
+      "<p:pic><p:nvPicPr><p:cNvPr id=\"4\" name=\"Foto\" descr=\"Um gato&#10;dormindo\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+      "<p:blipFill/><p:spPr/></p:pic>";
+  const std::string cxn =
+      "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"5\" name=\"Linha\"/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr><p:spPr/></p:cxnSp>";
+  const std::string cell = "<a:tc><a:txBody><a:bodyPr/><a:p>";
+  const std::string table =
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"6\" name=\"Tabela\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>"
+      "<p:xfrm/><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblGrid/>"
+      "<a:tr h=\"1\">" + cell + TextRun("A") + "</a:p></a:txBody></a:tc>" + cell + TextRun("B") +
+      "</a:p></a:txBody></a:tc></a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+  const std::string body = "<a:p>" + TextRun("Norte") + "</a:p><a:p>" + TextRun("Sul") + "</a:p>";
+  FixtureDeck deck;
+  deck.slides = {{"slide1.xml",
+                  SlideXml(pic + cxn + table + Sp(3, "Corpo", "", body) +
+                               Sp(2, "Titulo", "<p:ph type=\"title\"/>", "<a:p>" + TextRun("Vendas") + "</a:p>"),
+                           "", Timing("<p:bldP spid=\"3\" grpId=\"0\" build=\"p\"/>", {{3, 1, 1}})),
+                  "<a:p>" + TextRun("nota") + "</a:p>"},
+                 {"slide2.xml", SlideXml(Sp(2, "a")), ""}};
+  return deck;
+}
+
+class Application : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::msgq::ResetForTests();
+    presentation::RegisterPresentationApplication();
+    app_ = CreateOleObject("powerpoint.application");  // letter case ignored
+  }
+  void TearDown() override {
+    if (app_) Call(app_, "Quit");
+    app_.Reset();
+    presentation::UnregisterPresentationApplication();
+    platform::msgq::ResetForTests();
+  }
+  Variant Open(std::string file) {
+    return Call(Get(app_, "Presentations"), "Open", {Variant::TextRef(&file), false, false, true});
+  }
+
+  TempDir dir_;
+  ComPtr<IDispatch> app_;
+};
+
+TEST_F(Application, EventsOfTheDefaultSourceInterface) {
+  const EventInterface events = EventInterfaceOf(app_.Get());
+  const std::map<DISPID, std::string> expected = {
+      {presentation::kEventPresentationOpen, "PresentationOpen"},
+      {presentation::kEventSlideShowBegin, "SlideShowBegin"},
+      {presentation::kEventSlideShowNextBuild, "SlideShowNextBuild"},
+      {presentation::kEventSlideShowNextSlide, "SlideShowNextSlide"},
+      {presentation::kEventSlideShowEnd, "SlideShowEnd"},
+      {presentation::kEventPresentationClose, "PresentationClose"}};
+  EXPECT_EQ(events.names, expected);
+  // The type information of the application names its own members too.
+  ComPtr<ITypeInfo> info;
+  ASSERT_EQ(app_->GetTypeInfo(0, LOCALE_SYSTEM_DEFAULT, info.Put()), S_OK);
+  const std::string_view name = "presentations";
+  DISPID id = 0;
+  EXPECT_EQ(info->GetIDsOfNames(&name, 1, &id), S_OK);
+}
+
+TEST_F(Application, OpenFiresPresentationOpenWithThePresentation) {
+  const EventInterface events = EventInterfaceOf(app_.Get());
+  auto sink = MakeObject<RecordingSink>(events.iid);
+  std::vector<std::string> seen;
+  sink->on_event = [&](DISPID id, const Variant& arg) { seen.push_back(events.names.at(id) + " " + Get(arg, "Name").AsText()); };
+  ASSERT_NE(Advise(app_.Get(), events.iid, sink.Get()), 0u);
+  const std::string file = Write(dir_, "kinds.pptx", ShapeKinds());
+  Open(file);
+  Call(app_, "Quit");
+  EXPECT_EQ(seen, (std::vector<std::string>{"PresentationOpen kinds.pptx", "PresentationClose kinds.pptx"}));
+  EXPECT_EQ(Get(Get(app_, "Presentations"), "Count").AsInteger(), 0);
+  sink->on_event = nullptr;
+}
+
+TEST_F(Application, PresentationsAndTheirNames) {
+  const std::string file = Write(dir_, "kinds.pptx", ShapeKinds());
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(std::filesystem::path(file).parent_path());
+  const Variant pres = Open("kinds.pptx");  // a relative name
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(Get(pres, "FullName").AsText(), file);
+  EXPECT_EQ(Get(pres, "Name").AsText(), "kinds.pptx");
+  const Variant all = Get(app_, "PRESENTATIONS");
+  EXPECT_EQ(Get(all, "count").AsInteger(), 1);
+  EXPECT_EQ(Get(Call(all, "Item", {"KINDS.PPTX"}), "FullName").AsText(), file);
+  EXPECT_EQ(Get(Get(app_, "ActivePresentation"), "FullName").AsText(), file);
+  EXPECT_THROW(Call(all, "Item", {2}), AutomationError);
+  EXPECT_EQ(Get(Get(pres, "Slides"), "Count").AsInteger(), 2);
+  EXPECT_THROW(Get(pres, "SlideShowWindow"), AutomationError) << "no show running";
+  Put(app_, "visible", true);
+  EXPECT_EQ(Get(app_, "Visible").AsInteger(), -1);
+}
+
+TEST_F(Application, FailedOpenSaysWhyInPortuguese) {
+  std::ofstream(dir_.File("text.pptx")) << "not a presentation";
+  struct Case {
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {dir_.File("absent.pptx"), "arquivo n\xE3o encontrado"},
+      {dir_.File("text.pptx"), "formato n\xE3o suportado"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Open(c.file);
+      ADD_FAILURE() << c.file << " opened";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+  EXPECT_EQ(Get(Get(app_, "Presentations"), "Count").AsInteger(), 0);
+}
+
+// The reader's walk of a slide, on every kind of shape: every member answers.
+TEST_F(Application, EveryShapeAnswersTheWalk) {
+  const Variant slide = Call(Get(Open(Write(dir_, "kinds.pptx", ShapeKinds())), "Slides"), "Item", {1});
+  const Variant shapes = Get(slide, "Shapes");
+  EXPECT_TRUE(Get(shapes, "HasTitle").AsBool());
+  EXPECT_EQ(Get(Get(Get(Get(shapes, "Title"), "TextFrame"), "TextRange"), "Text").AsText(), "Vendas");
+  struct Expected {
+    const char* name;
+    int type;
+    bool text_frame;
+    const char* text;
+    int animate;
+    int level_effect;
+    const char* alt;
+  } expected[] = {
+      {"Titulo", 14, true, "Vendas", 0, 0, ""},
+      {"Foto", 13, false, "", 0, 0, "Um gato\rdormindo"},
+      {"Linha", 9, false, "", 0, 0, ""},
+      {"Tabela", 19, true, "A\rB", 0, 0, ""},
+      {"Corpo", 1, true, "Norte\rSul", -1, 1, ""},
+  };
+  ASSERT_EQ(Get(shapes, "Count").AsInteger(), 5);
+  for (int i = 1; i <= 5; ++i) {
+    const Expected& e = expected[i - 1];
+    const Variant shape = Call(shapes, "item", {i});
+    EXPECT_EQ(Get(shape, "Name").AsText(), e.name);
+    EXPECT_EQ(Get(shape, "Type").AsInteger(), e.type) << e.name;
+    EXPECT_EQ(Get(shape, "HasTextFrame").AsBool(), e.text_frame) << e.name;
+    EXPECT_EQ(Get(Get(shape, "AnimationSettings"), "Animate").AsInteger(), e.animate) << e.name;
+    EXPECT_EQ(Get(Get(shape, "AnimationSettings"), "TextLevelEffect").AsInteger(), e.level_effect) << e.name;
+    EXPECT_EQ(Get(shape, "AlternativeText").AsText(), e.alt) << e.name;
+    EXPECT_EQ(Get(shape, "HasTable").AsBool(), e.type == 19) << e.name;
+    if (e.text_frame) {
+      EXPECT_EQ(Get(Get(Get(shape, "TextFrame"), "TextRange"), "Text").AsText(), e.text);
+    } else {
+      EXPECT_THROW(Get(shape, "TextFrame"), AutomationError) << e.name;
+    }
+  }
+  const Variant body = Get(Get(Call(shapes, "Item", {5}), "TextFrame"), "TextRange");
+  EXPECT_EQ(Get(Call(body, "Paragraphs", {2}), "Text").AsText(), "Sul");
+  EXPECT_THROW(Call(shapes, "Item", {6}), AutomationError);
+  const Variant notes = Get(Get(Get(slide, "NotesPage"), "Shapes"), "Placeholders");
+  EXPECT_EQ(Get(notes, "Count").AsInteger(), 2);
+  const Variant notes_body = Call(notes, "Item", {2});
+  EXPECT_EQ(Get(Get(Get(notes_body, "TextFrame"), "TextRange"), "Text").AsText(), "nota");
+  EXPECT_EQ(Get(slide, "SlideIndex").AsInteger(), 1);
+  EXPECT_EQ(Get(Get(slide, "SlideShowTransition"), "Hidden").AsInteger(), 0);
+}
+
+// Every real deck, through the object model: every shape of every slide answers
+// what a reader's walk asks, without an error.
+TEST_F(Application, RealDecksWalkWithoutErrors) {
+  if (!std::filesystem::exists(kDecks)) GTEST_SKIP() << "no shared decks";
+  int walked = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(kDecks)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".pptx" && ext != ".odp" && ext != ".ppsx" && ext != ".fodp") continue;
+    Variant pres;
+    try {
+      pres = Open(entry.path().string());
+    } catch (const AutomationError&) {
+      continue;  // damaged files fail to open (the open tests check how)
+    }
+    const Variant slides = Get(pres, "Slides");
+    for (int s = 1; s <= Get(slides, "Count").AsInteger(); ++s) {
+      const Variant shapes = Get(Call(slides, "Item", {s}), "Shapes");
+      Get(shapes, "HasTitle").AsBool();
+      for (int i = 1; i <= Get(shapes, "Count").AsInteger(); ++i) {
+        const Variant shape = Call(shapes, "Item", {i});
+        SCOPED_TRACE(entry.path().filename().string() + " slide " + std::to_string(s) + " shape " + std::to_string(i));
+        const auto walk = [&shape] {
+          Get(Get(shape, "AnimationSettings"), "Animate");
+          Get(Get(shape, "AnimationSettings"), "TextLevelEffect");
+          Get(shape, "AlternativeText").AsText();
+          Get(shape, "Type");
+          if (Get(shape, "HasTextFrame").AsBool()) Get(Get(Get(shape, "TextFrame"), "TextRange"), "Text").AsText();
+        };
+        EXPECT_NO_THROW(walk());
+        ++walked;
+      }
+    }
+    Call(pres, "Close");
+  }
+  EXPECT_GT(walked, 0);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// kelbris as a user runs it: the real program on small decks, speaking through
+// a tiny voice made here, observed through the audible-event trace (which also
+// names each item as it is presented) and the screen it shows at the end.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/deck_parts.h"
+#include "support/run_program.h"
+#include "support/tiny_voice.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace deck_parts;
+using presentation_test::FixtureDeck;
+using presentation_test::SlideXml;
+using Lines = std::vector<std::string>;
+
+class KelbrisProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = decks_.File("");
+    // A few units, so that words take time to say.
+    test_support::WriteTinyVoice(dir_, {"$A", "$E", "$I", "$O", "$U"}, 2000);
+  }
+
+  test_support::ProgramResult Kelbris(const std::vector<std::string>& args, const std::string& audio = "null,fast") {
+    std::vector<std::string> argv = {std::string(KELBRIS_BUILD_DIR) + "/bin/kelbris", "--audio", audio};
+    argv.insert(argv.end(), args.begin(), args.end());
+    fs::remove(dir_ + "trace.txt");
+    return test_support::RunProgram(argv, {{"TALIXA_WINDIR", dir_}, {"TALIXA_TRACE", dir_ + "trace.txt"}}, "", 60000);
+  }
+  // What was heard, trailing blanks dropped, the synthesizer's silences and the
+  // punctuation pauses left out.
+  Lines Heard() {
+    std::ifstream in(dir_ + "trace.txt");
+    Lines lines;
+    for (std::string line; std::getline(in, line);) {
+      line = line.substr(0, line.find_last_not_of(' ') + 1);
+      if (line.rfind("silence", 0) == 0 || line.rfind("pause", 0) == 0) continue;
+      lines.push_back(line);
+    }
+    return lines;
+  }
+  static Lines Items(const Lines& heard) {
+    Lines items;
+    for (const std::string& line : heard)
+      if (line.rfind("item ", 0) == 0) items.push_back(line.substr(5));
+    return items;
+  }
+  std::string Deck(const FixtureDeck& deck) { return presentation_test::Write(decks_, "deck.pptx", deck); }
+
+  presentation_test::TempDir decks_;
+  std::string dir_;
+};
+
+TEST_F(KelbrisProgram, ReadsEverySlideAndItsBuildsToTheEnd) {
+  FixtureDeck deck;
+  deck.slides = {
+      {"slide1.xml", SlideXml(Title(2, "Vendas") + Body(3, {"Norte", "Sul"}), "", Advance(300)), ""},
+      {"slide2.xml",
+       SlideXml(Title(2, "Etapas") + TextBox(3, {"Alfa"}) + TextBox(4, {"Beta"}), "",
+                Advance(300) + ParagraphBuilds({{3, 1}, {4, 1}})),
+       ""},
+      {"slide3.xml", SlideXml(Picture(3, "Foto"), "", Advance(300)), ""},
+  };
+  const auto r = Kelbris({Deck(deck)});
+  ASSERT_FALSE(r.timed_out) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  const Lines heard = Heard();
+  EXPECT_EQ(Items(heard), (Lines{"SLD:", "TIT:", "TXT:Vendas", "TXT:Norte", "TXT:Sul", "SLD:", "TIT:", "TXT:Etapas",
+                                 "BLD:Alfa", "BLD:Beta", "SLD:", "ALT:Foto", "FIM:"}));
+  // The end of the show while idle: the five sounds, then the closing words.
+  ASSERT_GE(heard.size(), 7u);
+  EXPECT_EQ(Lines(heard.end() - 7, heard.end()),
+            (Lines{"item FIM:", "beep", "click", "beep", "click", "beep", "speak Fim da apresentação"}));
+  EXPECT_NE(r.output.find("Fim da apresentação"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("-------------------------------------\nFoto"), std::string::npos) << r.output;
+}
+
+TEST_F(KelbrisProgram, ANewSlideCutsTheOldOneShort) {
+  std::vector<std::string> long_lines;
+  for (int i = 0; i < 3; ++i) long_lines.push_back("aeiou aeiou aeiou aeiou aeiou aeiou aeiou aeiou aeiou aeiou " + std::to_string(i));
+  FixtureDeck deck;
+  deck.slides = {
+      {"slide1.xml", SlideXml(Body(3, long_lines), "", Advance(1500)), ""},
+      {"slide2.xml", SlideXml(Title(2, "Segundo"), "", Advance(1000)), ""},
+  };
+  const auto r = Kelbris({Deck(deck)}, "null");  // played in real time
+  ASSERT_FALSE(r.timed_out) << r.output;
+  const Lines items = Items(Heard());
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(items[0], "SLD:");
+  // Far from all three lines were said before the second slide took over.
+  const auto second = std::find(items.begin(), items.end(), "TIT:");
+  ASSERT_NE(second, items.end()) << ::testing::PrintToString(items);
+  EXPECT_LT(std::count_if(items.begin(), second, [](const std::string& i) { return i.rfind("TXT:", 0) == 0; }), 3);
+  EXPECT_EQ(Lines(second - 1, items.end()), (Lines{"SLD:", "TIT:", "TXT:Segundo", "FIM:"}));
+}
+
+TEST_F(KelbrisProgram, FailuresAreWrittenSpokenAndEndTheRunCleanly) {
+  // A file that is not there: three beeps, then the closing words; never opened.
+  auto r = Kelbris({decks_.File("nada.pptx")});
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Heard(), (Lines{"beep", "beep", "beep", "speak Arquivo inexistente", "speak Fim da apresentação"}));
+  // A directory is no file either.
+  fs::create_directory(decks_.File("pasta.pptx"));
+  r = Kelbris({decks_.File("pasta.pptx")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Arquivo inexistente"), std::string::npos);
+  // A file the application cannot open: its reason is written and spoken.
+  std::ofstream(decks_.File("falso.pptx")) << "PK";
+  r = Kelbris({decks_.File("falso.pptx")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("Não foi possível abrir a apresentação: "), std::string::npos) << r.output;
+  EXPECT_EQ(Heard().back(), "speak Fim da apresentação");
+  // Every slide hidden: the show ends as it starts, and so does the program.
+  FixtureDeck hidden;
+  hidden.slides = {{"slide1.xml", SlideXml(Title(2, "Oculto"), "show=\"0\""), ""}};
+  r = Kelbris({Deck(hidden)});
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Items(Heard()), (Lines{"FIM:"}));
+}
+
+TEST_F(KelbrisProgram, OptionsAreExplained) {
+  auto r = Kelbris({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("Uso: kelbris"), std::string::npos);
+  r = Kelbris({"--versao"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("opção desconhecida: --versao"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""kelbris in a real terminal on real presentation files.
+
+For each deck, kelbris runs under tmux (a private socket, 80x25, silent audio,
+the audible-event trace on); the test presses the show keys and checks, after
+each key, the items the reader presented against what kelbris-dump says the
+slide holds, and the console's text against those items. Exit 77 (skipped) when
+tmux or the shared decks are missing.
+
+    kelbris_tmux.py KELBRIS KELBRIS_DUMP DECKS_DIR
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+KELBRIS, DUMP, DECKS = sys.argv[1], sys.argv[2], sys.argv[3]
+
+# (deck, needs LibreOffice, visible slides to walk)
+CASES = [
+    ("ca.ubc.cs.people_~emhill_presentations_HowWeRefactor.pptx", False, 4),  # paragraph builds
+    ("60810.pptx", False, 5),                                                  # hidden slides
+    ("br.com.tvcamboriu.www_pps_Pensar_5b1_5d.ppt", True, 2),                  # Portuguese, legacy
+]
+
+
+def skip(why):
+    print("skipped: " + why)
+    sys.exit(77)
+
+
+def unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            n = text[i + 1]
+            out.append({"r": "\r", "v": "\v", "t": "\t", "n": "\n", "\\": "\\"}.get(n, n))
+            i += 2
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def queue_text_lines(tag, text):
+    """The reader's rule: one item per non-empty paragraph, a tab as its own item."""
+    if text == "":
+        return [tag]
+    items, line = [], ""
+    for c in text + "\r":
+        if c == "\t":
+            items.append("TAB:")
+        elif c == "\n":
+            pass
+        elif c == "\v":
+            line += " "
+        elif c == "\r":
+            if line:
+                items.append(tag + line)
+            line = ""
+        else:
+            line += c
+    return items
+
+
+def read_dump(path):
+    """Slides as the application sees them: {index: (hidden, clicks, arrival items, build texts)}."""
+    out = subprocess.run([DUMP, path], capture_output=True, text=True, timeout=300).stdout
+    slides, current, shape = {}, None, None
+    for line in out.splitlines():
+        m = re.match(r"slide (\d+) number=\d+ hidden=(\d) title=(\d) .* clicks=(\d+)", line)
+        if m:
+            current = {"hidden": m.group(2) == "1", "clicks": int(m.group(4)),
+                       "items": ["SLD:"] + (["TIT:"] if m.group(3) == "1" else []), "builds": []}
+            slides[int(m.group(1))] = current
+            continue
+        m = re.match(r"  shape \d+ .* text-frame=(\d)", line)
+        if m:
+            shape = {"frame": m.group(1) == "1"}
+            continue
+        m = re.match(r'    text: "(.*)"$', line)
+        if m and shape is not None:
+            shape["text"] = unescape(m.group(1))
+            continue
+        m = re.match(r"    animate=(-?\d+) .* level-effect=(-?\d+)", line)
+        if m and shape is not None:
+            shape["animated"] = int(m.group(1)) != 0 and int(m.group(2)) > 0
+            continue
+        m = re.match(r'    alt: "(.*)"$', line)
+        if m and shape is not None and current is not None:
+            alt = unescape(m.group(1))
+            if shape["frame"]:
+                if shape["animated"]:
+                    current["builds"].append(shape["text"])
+                else:
+                    current["items"] += queue_text_lines("TXT:", shape["text"])
+            elif alt:
+                current["items"] += queue_text_lines("ALT:", alt)
+            shape = None
+    return slides
+
+
+def settings(work):
+    """The installed settings with the punctuation pauses off, so that a walk
+    through slides full of code does not sleep at every comma."""
+    installed = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(KELBRIS))), "etc", "talixa", "TALIXA.INI")
+    with open(installed, encoding="utf-8") as f:
+        text = f.read()
+    text = re.sub(r"^(PAUSA[A-Z]*\d)=.*$", r"\1=0", text, flags=re.M)
+    with open(os.path.join(work, "TALIXA.INI"), "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+class Session:
+    def __init__(self, deck, work):
+        self.sock = "kelbris-e2e-%d" % os.getpid()
+        self.trace = os.path.join(work, "trace.txt")
+        self.rc = os.path.join(work, "rc")
+        self.seen = 0
+        command = ("TERM=xterm-256color LANG=C.UTF-8 TALIXA_WINDIR='%s' TALIXA_TRACE='%s' '%s' --audio null,fast '%s'; "
+                   "echo $? > '%s'; sleep 60" % (work, self.trace, KELBRIS, deck, self.rc))
+        self.tmux("new-session", "-d", "-x", "80", "-y", "25", command)
+
+    def tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.sock, "-f", "/dev/null"] + list(args),
+                              capture_output=True, text=True).stdout
+
+    def close(self):
+        self.tmux("kill-server")
+
+    def lines(self):
+        try:
+            with open(self.trace, encoding="utf-8", errors="replace") as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def settle(self, timeout=60.0):
+        """Waits until the trace stops growing (and holds something new)."""
+        end = time.time() + timeout
+        last, still = -1, 0
+        while time.time() < end:
+            n = len(self.lines())
+            still = still + 1 if n == last and n > self.seen else 0
+            if still >= 6:
+                return
+            last = n
+            time.sleep(0.1)
+
+    def items(self):
+        """The items presented since the last call."""
+        lines = self.lines()
+        new = lines[self.seen:]
+        self.seen = len(lines)
+        return [l[5:] for l in new if l.startswith("item ")]
+
+    def key(self, *keys):
+        for k in keys:
+            self.tmux("send-keys", k)
+        self.settle()
+        return self.items()
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p")
+
+
+failures = []
+
+
+def check(what, got, want):
+    if got != want:
+        failures.append("%s:\n  got  %r\n  want %r" % (what, got, want))
+
+
+def screen_shows(session, items, what):
+    """The last written item's text is on the screen (its first 30 characters)."""
+    written = [i[4:].strip() for i in items if i[:4] in ("TXT:", "BLD:", "ALT:") and i[4:].strip()]
+    if written:
+        probe = written[-1][:30]
+        if probe not in session.screen().replace("\n", ""):
+            failures.append("%s: the screen does not show %r" % (what, probe))
+
+
+def run_deck(name, walk):
+    path = os.path.join(DECKS, name)
+    slides = read_dump(path)
+    visible = [i for i in sorted(slides) if not slides[i]["hidden"]]
+    work = tempfile.mkdtemp(prefix="kelbris-e2e-")
+    settings(work)
+    s = Session(path, work)
+    try:
+        s.settle(timeout=120)
+        got = s.items()
+        for n, index in enumerate(visible[:walk]):
+            slide = slides[index]
+            check("%s slide %d" % (name, index), got, slide["items"])
+            screen_shows(s, got, "%s slide %d" % (name, index))
+            for k in range(slide["clicks"]):
+                got = s.key("Space")
+                want = queue_text_lines("BLD:", slide["builds"][k]) if k < len(slide["builds"]) else []
+                check("%s slide %d build %d" % (name, index, k + 1), got, want)
+            if n + 1 < min(walk, len(visible)):
+                got = s.key("Right")
+        # Jumps: the last slide, the first, back, and a slide by its number.
+        check(name + " End", s.key("End"), slides[visible[-1]]["items"])
+        check(name + " Home", s.key("Home"), slides[visible[0]]["items"])
+        check(name + " 2 Enter", s.key("2", "Enter"), slides[2]["items"])
+        check(name + " Backspace", s.key("BSpace"), slides[1]["items"])
+        check(name + " Esc", s.key("Escape"), ["FIM:"])
+        for _ in range(100):
+            if os.path.exists(s.rc) and open(s.rc).read().strip():
+                break
+            time.sleep(0.1)
+        status = open(s.rc).read().strip() if os.path.exists(s.rc) else "(running)"
+        check(name + " exit status", status, "0")
+        heard = [l.strip() for l in s.lines() if not l.startswith(("silence", "pause"))]
+        if not heard or heard[-1] != "speak Fim da apresentação":
+            failures.append("%s: the closing words were not the last thing heard (%r)" % (name, heard[-3:]))
+    finally:
+        s.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    if shutil.which("tmux") is None:
+        skip("tmux is not installed")
+    if not os.path.isdir(DECKS):
+        skip("the shared decks are absent (%s)" % DECKS)
+    ran = 0
+    for name, legacy, walk in CASES:
+        if not os.path.exists(os.path.join(DECKS, name)):
+            print("absent, not checked: " + name)
+            continue
+        if legacy and shutil.which("soffice") is None:
+            print("LibreOffice is not installed, not checked: " + name)
+            continue
+        run_deck(name, walk)
+        ran += 1
+    if ran == 0:
+        skip("no deck could be checked")
+    for f in failures:
+        print("FAIL: " + f)
+    print("%d decks, %d failures" % (ran, len(failures)))
+    return 1 if failures else 0
+
+
+sys.exit(main())
