@@ -139,14 +139,15 @@ class Session:
         except FileNotFoundError:
             return []
 
-    def settle(self, timeout=60.0):
-        """Waits until the trace stops growing (and holds something new)."""
+    def settle(self, timeout=60.0, first=False):
+        """Waits until the trace has stopped growing for 0.8 s (a key may add
+        nothing at all); at the start, until it holds something."""
         end = time.time() + timeout
         last, still = -1, 0
         while time.time() < end:
             n = len(self.lines())
-            still = still + 1 if n == last and n > self.seen else 0
-            if still >= 6:
+            still = still + 1 if n == last else 0
+            if still >= 8 and (n > self.seen or not first):
                 return
             last = n
             time.sleep(0.1)
@@ -193,7 +194,7 @@ def run_deck(name, walk):
     settings(work)
     s = Session(path, work)
     try:
-        s.settle(timeout=120)
+        s.settle(timeout=120, first=True)
         got = s.items()
         for n, index in enumerate(visible[:walk]):
             slide = slides[index]
@@ -238,7 +239,9 @@ def main():
         if legacy and shutil.which("soffice") is None:
             print("LibreOffice is not installed, not checked: " + name)
             continue
+        started = time.time()
         run_deck(name, walk)
+        print("%s: %.0f s" % (name, time.time() - started))
         ran += 1
     if ran == 0:
         skip("no deck could be checked")
