@@ -3,15 +3,22 @@
 // written on the console and spoken. The quickest way to hear the voice.
 //
 //   fala [--audio=sdl|null|file:PATH[,fast]] [TEXT...]
+//   fala --vozes [TIPO]   lists the voices of an outside engine (the "SERVFALA"
+//                         "TIPOSAPI" of the settings, or TIPO): number, name and
+//                         language, the number being what "VOZ" takes
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/txcrt.h"
+#include "engines/linux_engines.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/program.h"
 #include "sound/audio_device.h"
 #include "sound/txwav.h"
@@ -33,7 +40,25 @@ bool ReadLine(std::string& line) {
 
 }  // namespace
 
+// Prints the voices an outside engine offers; 1 with the reason when it cannot start.
+int ListVoices(const char* type_argument) {
+  platform::InitPaths();
+  const std::int32_t type = type_argument != nullptr
+                                ? std::atoi(type_argument)
+                                : platform::ProfileStringToInt(txwin::ReadSuiteSetting("SERVFALA", "TIPOSAPI"), 5);
+  std::vector<txsapglb::VoiceChoice> voices;
+  std::string reason;
+  if (!txsapglb::ListEngineVoices(type, voices, reason)) {
+    std::fprintf(stderr, "fala: o sintetizador %d não está disponível: %s\n", type, reason.c_str());
+    return 1;
+  }
+  for (const txsapglb::VoiceChoice& v : voices)
+    std::printf("%d\t%s\t%s\n", v.number, v.name.c_str(), v.language.c_str());
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--vozes") == 0) return ListVoices(argc >= 3 ? argv[2] : nullptr);
   const char* audio = nullptr;
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
