@@ -3,34 +3,8 @@
 # socket. Keys go in with send-keys, the screen comes back with capture-pane, and
 # after Esc the terminal must be given back (alternate screen off) with exit code 0.
 # Exit 77 (skipped) when tmux is missing.
-set -u
 exerciser="$1"
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "tmux is not installed: skipping the terminal test"
-  exit 77
-fi
-sock="kelbris-e2e-$$"
-out="$(mktemp -d)"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$out"; }
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen ---"
-  tm capture-pane -p 2>/dev/null
-  exit 1
-}
-
-# Waits until the screen shows a line matching the pattern (up to ~5 s).
-wait_for() {
-  local i
-  for i in $(seq 1 50); do
-    tm capture-pane -p | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "$0")/../support/tmux_lib.sh" e2e
 
 tm new-session -d -x 80 -y 25 \
   "TERM=xterm-256color sh -c 'echo \$\$ > $out/main.pid; exec $exerciser'; echo \"EXIT=\$?\" > '$out/rc'; sleep 60" \
@@ -90,11 +64,7 @@ for want in "${expected[@]}"; do
 done
 
 tm send-keys Escape
-for i in $(seq 1 50); do
-  [ -s "$out/rc" ] && break
-  sleep 0.1
-done
-[ "$(cat "$out/rc" 2>/dev/null)" = "EXIT=0" ] || fail "the exerciser did not end with 0 after Esc ($(cat "$out/rc" 2>/dev/null))"
+expect_exit 0 "the exerciser (after Esc)"
 [ "$(tm display -p '#{alternate_on}')" = 0 ] || fail "the terminal was not restored (alternate screen still on)"
 tm capture-pane -p | grep -q "não informa teclas soltas" || fail "the Braille notice was not given after the end"
 # A terminal that hangs up: the program ends at once through the close path

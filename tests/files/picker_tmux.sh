@@ -4,38 +4,10 @@
 # two presentations and a document. Tab opens the list of "*.pp*", Down moves to
 # the second name (spoken), Enter chooses it.
 # Exit 77 (skipped) when tmux is missing.
-set -u
 exerciser="$1"
-if ! command -v tmux >/dev/null 2>&1; then
-  echo "tmux is not installed: skipping the terminal test"
-  exit 77
-fi
-sock="kelbris-picker-$$"
-out="$(mktemp -d)"
-trace="$out/trace.txt"
+. "$(dirname "$0")/../support/tmux_lib.sh" picker
 mkdir "$out/dir"
 touch "$out/dir/b.ppt" "$out/dir/A.pps" "$out/dir/c.doc"
-tm() { tmux -L "$sock" -f /dev/null "$@"; }
-cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$out"; }
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen ---"
-  tm capture-pane -p 2>/dev/null
-  echo "--- heard ---"
-  cat "$trace" 2>/dev/null
-  exit 1
-}
-
-wait_for() {
-  local i
-  for i in $(seq 1 50); do
-    tm capture-pane -p | grep -q -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 tm new-session -d -x 80 -y 25 -c "$out/dir" \
   "TERM=xterm-256color LANG=C.UTF-8 TALIXA_TRACE='$trace' $exerciser --mode=picker --audio=null; echo \"EXIT=\$?\" > '$out/rc'; sleep 60" \
@@ -53,9 +25,5 @@ grep -q "^speak b *$" "$trace" || fail "the second name was not spoken"
 tm send-keys Enter
 wait_for "Escolhido: \[b.ppt\]" || fail "Enter did not choose b.ppt"
 tm send-keys Escape
-for i in $(seq 1 50); do
-  [ -s "$out/rc" ] && break
-  sleep 0.1
-done
-[ "$(cat "$out/rc" 2>/dev/null)" = "EXIT=0" ] || fail "the exerciser did not end with 0"
+expect_exit 0 "the exerciser"
 echo "1 passed, 0 failed"
