@@ -85,16 +85,8 @@ class ApplicationObject final : public DispatchObject<IConnectionPointContainer,
 
   HRESULT Invoke(DISPID id, const IID& iid, LCID lcid, WORD flags, DISPPARAMS* params,
                  Variant* result, EXCEPINFO* excepInfo, UINT* argErr) override {
-    HRESULT hr = DispatchObject::Invoke(id, iid, lcid, flags, params, result, excepInfo, argErr);
-    // A method read as a property, or a property called as a method.
-    if (hr == DISP_E_MEMBERNOTFOUND &&
-        (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) == 0) {
-      const WORD other = (flags & DISPATCH_METHOD) ? DISPATCH_PROPERTYGET : DISPATCH_METHOD;
-      if ((flags & other) == 0) {
-        hr = DispatchObject::Invoke(id, iid, lcid, other, params, result, excepInfo, argErr);
-      }
-    }
-    return hr;
+    return detail::InvokeAnyCallKind<DispatchObject<IConnectionPointContainer, IProvideClassInfo>>(
+        *this, id, iid, lcid, flags, params, result, excepInfo, argErr);
   }
 
   HRESULT FindConnectionPoint(const IID& iid, IConnectionPoint** point) override {

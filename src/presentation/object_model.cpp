@@ -20,15 +20,7 @@ class ModelObject : public DispatchObject<> {
  public:
   HRESULT Invoke(DISPID id, const IID& iid, LCID lcid, WORD flags, DISPPARAMS* params,
                  Variant* result, EXCEPINFO* excepInfo, UINT* argErr) override {
-    HRESULT hr = DispatchObject::Invoke(id, iid, lcid, flags, params, result, excepInfo, argErr);
-    if (hr == DISP_E_MEMBERNOTFOUND &&
-        (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) == 0) {
-      const WORD other = (flags & DISPATCH_METHOD) ? DISPATCH_PROPERTYGET : DISPATCH_METHOD;
-      if ((flags & other) == 0) {
-        hr = DispatchObject::Invoke(id, iid, lcid, other, params, result, excepInfo, argErr);
-      }
-    }
-    return hr;
+    return InvokeAnyCallKind<DispatchObject<>>(*this, id, iid, lcid, flags, params, result, excepInfo, argErr);
   }
 };
 

@@ -60,6 +60,23 @@ automation::Variant NewPresentation(std::shared_ptr<AppState> state, std::shared
 automation::Variant NewShowWindow(std::shared_ptr<AppState> state, std::shared_ptr<OpenDeck> deck,
                                   std::weak_ptr<SlideShow> show);
 
+// Every object of the model answers a member whatever the call kind, as
+// PowerPoint does: a method may be read as a property and a property called as
+// a method. `Base` is the object's dispatch base class; a put is never retried.
+template <class Base>
+automation::HRESULT InvokeAnyCallKind(Base& object, automation::DISPID id, const automation::IID& iid,
+                                      automation::LCID lcid, automation::WORD flags,
+                                      automation::DISPPARAMS* params, automation::Variant* result,
+                                      automation::EXCEPINFO* excepInfo, automation::UINT* argErr) {
+  using namespace automation;
+  HRESULT hr = object.Base::Invoke(id, iid, lcid, flags, params, result, excepInfo, argErr);
+  if (hr == DISP_E_MEMBERNOTFOUND && (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) == 0) {
+    const WORD other = (flags & DISPATCH_METHOD) ? DISPATCH_PROPERTYGET : DISPATCH_METHOD;
+    if ((flags & other) == 0) hr = object.Base::Invoke(id, iid, lcid, other, params, result, excepInfo, argErr);
+  }
+  return hr;
+}
+
 // Office's shape type number of a shape (msoTextBox 17, msoPicture 13, ...).
 int OfficeShapeType(const Shape& shape);
 
