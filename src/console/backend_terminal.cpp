@@ -5,19 +5,20 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "console/alt_keys.h"
 #include "console/console_backend.h"
+#include "console/term_caps.h"
+#include "console/term_clipboard.h"
 #include "console/term_input.h"
 #include "console/term_render.h"
 #include "console/txcrt_internal.h"
@@ -26,17 +27,26 @@
 #include "platform/message_queue.h"
 #include "platform/program.h"
 
-extern char** environ;
-
 namespace console {
 namespace {
 
 // Taking the terminal: alternate screen, title saved, focus reports, bracketed
-// paste, modifyOtherKeys, no autowrap, cursor hidden until a key wait.
-constexpr char kEnter[] =
-    "\x1b[?1049h\x1b[22;0t\x1b[?1004h\x1b[?2004h\x1b[>4;1m\x1b[?7l\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-// Giving it back, in the reverse order.
-constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[>4m\x1b[?2004l\x1b[?1004l\x1b[?1049l\x1b[23;0t";
+// paste, modifyOtherKeys, no autowrap, cursor hidden until a key wait; each part
+// only where the terminal has it.
+constexpr char kEnterAlternate[] = "\x1b[?1049h";
+constexpr char kEnterXterm[] = "\x1b[22;0t\x1b[?1004h\x1b[?2004h\x1b[>4;1m";
+constexpr char kEnterCommon[] = "\x1b[?7l";
+constexpr char kHideCursor[] = "\x1b[?25l";
+constexpr char kEnterClear[] = "\x1b[0m\x1b[H\x1b[2J";
+// Giving it back, in the reverse order. Without an alternate screen the cells stay
+// and the shell goes on below them.
+constexpr char kLeaveCommon[] = "\x1b[0m";
+constexpr char kShowCursor[] = "\x1b[?25h";
+constexpr char kLeaveAutowrap[] = "\x1b[?7h";
+constexpr char kLeaveXterm[] = "\x1b[>4m\x1b[?2004l\x1b[?1004l";
+constexpr char kLeaveAlternate[] = "\x1b[?1049l";
+constexpr char kLeaveTitle[] = "\x1b[23;0t";
+constexpr char kLeaveInPlace[] = "\x1b[999;1H\r\n";
 
 // The kitty keyboard protocol: asks for its flags, then for the device attributes,
 // which every terminal answers, so a flags reply that comes first means support.
@@ -53,6 +63,12 @@ constexpr char kPopKeyReleases[] = "\x1b[<u";
 constexpr int kProbeWaitMs = 1000;
 
 constexpr char kTooSmallNotice[] = "O terminal é menor que 80x25: aumente a janela.";
+// How long that notice stays over the cells (a key takes it away sooner).
+constexpr std::uint64_t kOverlayMs = 2000;
+
+// Most input events held while the key queue is full; beyond that the terminal is
+// not read until the program takes keys (the rest waits in the terminal's buffer).
+constexpr std::size_t kHeldLimit = 4096;
 
 // What the async-signal-safe restorer needs, kept outside the back-end object.
 struct RestoreState {
@@ -60,6 +76,8 @@ struct RestoreState {
   volatile sig_atomic_t key_releases = 0;  // kitty flags pushed
   int fd = -1;
   termios saved{};
+  char leave[128] = {};  // the bytes that give the terminal back
+  std::size_t leave_len = 0;
 };
 RestoreState g_restore;
 
@@ -88,7 +106,7 @@ void RestoreTerminal() {
     g_restore.key_releases = 0;
     WriteAll(g_restore.fd, kPopKeyReleases, sizeof kPopKeyReleases - 1);
   }
-  WriteAll(g_restore.fd, kLeave, sizeof kLeave - 1);
+  WriteAll(g_restore.fd, g_restore.leave, g_restore.leave_len);
   tcsetattr(g_restore.fd, TCSAFLUSH, &g_restore.saved);
 }
 
@@ -98,99 +116,35 @@ void FatalSignal(int signo) {
   raise(signo);
 }
 
-std::string Base64(std::string_view in) {
-  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8) |
-                       static_cast<unsigned char>(in[i + 2]);
-    out += kDigits[(v >> 18) & 63];
-    out += kDigits[(v >> 12) & 63];
-    out += kDigits[(v >> 6) & 63];
-    out += kDigits[v & 63];
-  }
-  if (i < in.size()) {
-    unsigned v = static_cast<unsigned char>(in[i]) << 16;
-    if (i + 1 < in.size()) v |= static_cast<unsigned char>(in[i + 1]) << 8;
-    out += kDigits[(v >> 18) & 63];
-    out += kDigits[(v >> 12) & 63];
-    out += i + 1 < in.size() ? kDigits[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-bool ProgramOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  if (!path) return false;
-  std::string_view rest(path);
-  while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
-    std::string dir(rest.substr(0, colon));
-    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return false;
-}
-
-// Runs a clipboard reader (argument vector, no shell) and collects its output,
-// giving up after `timeout_ms`.
-bool RunReader(const char* const argv[], std::string& out, int timeout_ms) {
-  int pipefd[2];
-  if (pipe2(pipefd, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0], &fa, &attr, const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  close(pipefd[1]);
-  if (rc != 0) {
-    close(pipefd[0]);
-    return false;
-  }
-  const std::uint64_t end = platform::MonotonicMs() + static_cast<std::uint64_t>(timeout_ms);
-  bool ok = true;
-  char buf[4096];
-  for (;;) {
-    const std::uint64_t now = platform::MonotonicMs();
-    if (now >= end) {
-      ok = false;
-      break;
-    }
-    pollfd p{pipefd[0], POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(end - now)) <= 0) continue;
-    ssize_t n = read(pipefd[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (out.size() < (1u << 20)) out.append(buf, static_cast<std::size_t>(n));
-  }
-  close(pipefd[0]);
-  if (!ok) kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+void Append(char* buf, std::size_t& len, std::size_t cap, const char* s) {
+  const std::size_t n = std::strlen(s);
+  if (len + n > cap) return;
+  std::memcpy(buf + len, s, n);
+  len += n;
 }
 
 class TerminalBackend : public Backend {
  public:
+  // The controlling terminal (else standard input and output), with TERM's capabilities.
+  TerminalBackend()
+      : caps_(term_caps::Detect(std::getenv("TERM"), std::getenv("COLORTERM"), term_caps::SystemTerminfo())),
+        refusal_(term_caps::Refusal(std::getenv("TERM"), caps_)) {}
+  // A given terminal (tests: a pseudo-terminal).
+  TerminalBackend(int fd, const term_caps::Capabilities& caps) : caps_(caps), given_fd_(fd) {}
+
   const char* Name() const override { return "terminal"; }
+  std::string Refusal() const override { return refusal_; }
 
   void Open(std::uint32_t window) override {
     window_ = window;
-    in_fd_ = open("/dev/tty", O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    out_fd_ = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (given_fd_ >= 0) {
+      in_fd_ = dup(given_fd_);
+      out_fd_ = dup(given_fd_);
+      fcntl(in_fd_, F_SETFL, fcntl(in_fd_, F_GETFL) | O_NONBLOCK);
+    } else {
+      in_fd_ = open("/dev/tty", O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      out_fd_ = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    }
     if (in_fd_ < 0 || out_fd_ < 0) {
       if (in_fd_ >= 0) close(in_fd_);
       if (out_fd_ >= 0) close(out_fd_);
@@ -214,24 +168,34 @@ class TerminalBackend : public Backend {
       platform::SetTerminalRestorer(RestoreTerminal);
       for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, FatalSignal);
     }
-    WriteAll(out_fd_, kEnter, sizeof kEnter - 1);
-    WriteAll(out_fd_, kKeyboardProbe, sizeof kKeyboardProbe - 1);
-    probe_ = Probe::Pending;
+    WriteEnterAndPrepareLeave();
+    if (caps_.xterm_extensions) {
+      WriteAll(out_fd_, kKeyboardProbe, sizeof kKeyboardProbe - 1);
+      probe_ = Probe::Pending;
+    } else {
+      probe_ = Probe::NoKitty;
+    }
     input_closed_ = false;
-    const char* colorterm = std::getenv("COLORTERM");
-    truecolor_ = colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
-    term_render::Configure(renderer_, truecolor_, colour_map_);
+    term_render::Configure(renderer_, caps_.colours, colour_map_);
+    term_render::SetFeatures(renderer_, caps_.xterm_extensions, caps_.hide_cursor);
     Resized();
     platform::msgq::SetInputFd(in_fd_, OnReadable, this);
+    reading_ = true;
     open_ = true;
+    if (too_small_) ShowOverlay();
   }
 
   void Close() override {
     if (!open_) return;
     open_ = false;
     platform::msgq::DropInputFd();
+    reading_ = false;
     if (deadline_ >= 0) platform::msgq::CancelDeadline(deadline_);
     deadline_ = -1;
+    if (overlay_deadline_ >= 0) platform::msgq::CancelDeadline(overlay_deadline_);
+    overlay_deadline_ = -1;
+    overlay_ = false;
+    held_.clear();
     if (!title_.empty()) WriteTitle();  // the last title shows until the old one is back
     RestoreTerminal();
     close(in_fd_);
@@ -247,6 +211,8 @@ class TerminalBackend : public Backend {
     frame_.cursor_col = cursor_column;
     frame_.cursor_row = cursor_row;
     frame_.cursor_visible = cursor_visible;
+    have_frame_ = true;
+    if (overlay_) return;  // drawn when the overlay goes
     out_.clear();
     const bool repaint = !renderer_.valid;
     term_render::Render(renderer_, frame_, out_);
@@ -281,12 +247,23 @@ class TerminalBackend : public Backend {
 
   void SetColourMap(const std::uint8_t map[16]) override {
     std::memcpy(colour_map_, map, sizeof colour_map_);
-    term_render::Configure(renderer_, truecolor_, colour_map_);
+    term_render::Configure(renderer_, caps_.colours, colour_map_);
   }
 
   void SetTitle(std::string_view cp1252_title) override {
     title_ = platform::Cp1252ToUtf8(cp1252_title);
     if (open_) WriteTitle();
+  }
+
+  bool ReleaseInput(int room) override {
+    in_flight_ = 0;  // the console has handled everything posted so far
+    return PostHeld(room);
+  }
+
+  std::string TakeSpokenNotice() override {
+    if (!notice_to_speak_) return {};
+    notice_to_speak_ = false;
+    return kTooSmallNotice;
   }
 
   void Bell() override {
@@ -301,28 +278,23 @@ class TerminalBackend : public Backend {
       rows = ws.ws_row;
     }
     term_render::SetTerminalSize(renderer_, cols, rows);  // the next frame repaints all
+    // Shrinking below 80x25 is told at once: spoken (by whoever speaks), and shown
+    // over the cells for a moment.
+    const bool small = term_render::TooSmall(renderer_);
+    if (small && !too_small_) {
+      notice_to_speak_ = true;
+      if (open_) ShowOverlay();
+    }
+    too_small_ = small;
   }
 
   void SetSystemClipboard(std::string_view utf8) override {
-    if (!open_) return;
-    std::string seq = "\x1b]52;c;" + Base64(utf8) + "\a";
+    if (!open_ || !caps_.xterm_extensions) return;
+    std::string seq = "\x1b]52;c;" + term_clipboard::Base64(utf8) + "\a";
     WriteAll(out_fd_, seq.data(), seq.size());
   }
 
-  bool GetSystemClipboard(std::string& utf8) override {
-    utf8.clear();
-    if (std::getenv("WAYLAND_DISPLAY") && ProgramOnPath("wl-paste")) {
-      static const char* const argv[] = {"wl-paste", "--no-newline", nullptr};
-      if (RunReader(argv, utf8, 1000)) return true;
-      utf8.clear();
-    }
-    if (std::getenv("DISPLAY") && ProgramOnPath("xclip")) {
-      static const char* const argv[] = {"xclip", "-o", "-selection", "clipboard", nullptr};
-      if (RunReader(argv, utf8, 1000)) return true;
-      utf8.clear();
-    }
-    return false;
-  }
+  bool GetSystemClipboard(std::string& utf8) override { return term_clipboard::ReadSystemClipboard(utf8); }
 
  private:
   static void OnReadable(void* ctx) { static_cast<TerminalBackend*>(ctx)->ReadInput(); }
@@ -331,6 +303,7 @@ class TerminalBackend : public Backend {
     self->deadline_ = -1;
     term_input::Expire(self->decoder_, platform::MonotonicMs(), self->poster_);
     self->ArmDeadline();
+    self->PostHeldNow();
   }
 
   void ReadInput() {
@@ -344,8 +317,96 @@ class TerminalBackend : public Backend {
       platform::msgq::PostMessage(window_, platform::WM_CLOSE, 0, 0);
       return;
     }
+    const std::size_t before = held_.size();
     term_input::Feed(decoder_, buf, static_cast<std::size_t>(n), platform::MonotonicMs(), poster_);
     ArmDeadline();
+    if (overlay_) {  // a key takes the overlay away
+      for (std::size_t i = before; i < held_.size(); ++i) {
+        const InputKind k = held_[i].kind;
+        if (k == InputKind::KeyDown || k == InputKind::Char || k == InputKind::Paste) {
+          EndOverlay();
+          break;
+        }
+      }
+    }
+    PostHeldNow();
+    if (held_.size() >= kHeldLimit && reading_) {
+      platform::msgq::DropInputFd();
+      reading_ = false;
+    }
+  }
+
+  // Posts held input events, in order, while they fit in `room` bytes of the key
+  // queue beside what was posted and not yet handled; returns whether any went.
+  bool PostHeld(int room) {
+    bool posted = false;
+    while (!held_.empty()) {
+      const int cost = KeyQueueCost(held_.front());
+      if (cost > 0 && in_flight_ + cost > room) break;
+      in_flight_ += cost;
+      PostInputEvent(window_, held_.front());
+      held_.pop_front();
+      posted = true;
+    }
+    if (!reading_ && open_ && !input_closed_ && held_.size() < kHeldLimit / 2) {
+      platform::msgq::SetInputFd(in_fd_, OnReadable, this);
+      reading_ = true;
+    }
+    return posted;
+  }
+  void PostHeldNow() { PostHeld(TxCrt::detail::kQueueSize - TxCrt::KeyQueueCount()); }
+
+  // The too-small notice over the cells, until a key or the time is up.
+  void ShowOverlay() {
+    out_.clear();
+    term_render::RenderOverlay(renderer_, kTooSmallNotice, out_);
+    WriteAll(out_fd_, out_.data(), out_.size());
+    overlay_ = true;
+    if (overlay_deadline_ >= 0) platform::msgq::CancelDeadline(overlay_deadline_);
+    overlay_deadline_ = platform::msgq::SetDeadline(platform::MonotonicMs() + kOverlayMs, OnOverlayEnd, this);
+  }
+  static void OnOverlayEnd(void* ctx) {
+    auto* self = static_cast<TerminalBackend*>(ctx);
+    self->overlay_deadline_ = -1;
+    self->EndOverlay();
+  }
+  // Redraws the cells where the overlay was.
+  void EndOverlay() {
+    overlay_ = false;
+    if (overlay_deadline_ >= 0) platform::msgq::CancelDeadline(overlay_deadline_);
+    overlay_deadline_ = -1;
+    term_render::Invalidate(renderer_);
+    if (!have_frame_ || !open_) return;
+    out_.clear();
+    term_render::Render(renderer_, frame_, out_);
+    notice_drawn_ = false;
+    DrawNotice();
+    if (!out_.empty()) WriteAll(out_fd_, out_.data(), out_.size());
+  }
+
+  // Builds the bytes that give the terminal back (for the restorer, which may run
+  // in a signal handler) and writes those that take it.
+  void WriteEnterAndPrepareLeave() {
+    char enter[128];
+    std::size_t n = 0;
+    if (caps_.alternate_screen) Append(enter, n, sizeof enter, kEnterAlternate);
+    if (caps_.xterm_extensions) Append(enter, n, sizeof enter, kEnterXterm);
+    Append(enter, n, sizeof enter, kEnterCommon);
+    if (caps_.hide_cursor) Append(enter, n, sizeof enter, kHideCursor);
+    Append(enter, n, sizeof enter, kEnterClear);
+    WriteAll(out_fd_, enter, n);
+
+    std::size_t& m = g_restore.leave_len;
+    char* leave = g_restore.leave;
+    const std::size_t cap = sizeof g_restore.leave;
+    m = 0;
+    Append(leave, m, cap, kLeaveCommon);
+    if (caps_.hide_cursor) Append(leave, m, cap, kShowCursor);
+    Append(leave, m, cap, kLeaveAutowrap);
+    if (caps_.xterm_extensions) Append(leave, m, cap, kLeaveXterm);
+    if (caps_.alternate_screen) Append(leave, m, cap, kLeaveAlternate);
+    if (caps_.xterm_extensions) Append(leave, m, cap, kLeaveTitle);
+    if (!caps_.alternate_screen) Append(leave, m, cap, kLeaveInPlace);
   }
 
   void ArmDeadline() {
@@ -389,6 +450,7 @@ class TerminalBackend : public Backend {
   }
 
   void WriteTitle() {
+    if (!caps_.xterm_extensions) return;  // OSC would show as text (the Linux console)
     std::string seq = "\x1b]2;";
     for (char c : title_)
       if (static_cast<unsigned char>(c) >= 32 && c != 127) seq += c;
@@ -403,18 +465,29 @@ class TerminalBackend : public Backend {
   struct FinalSink final : term_input::Sink {
     TerminalBackend* self;
     explicit FinalSink(TerminalBackend* s) : self(s) {}
-    void Event(const InputEvent& ev) override { PostInputEvent(self->window_, ev); }
+    // Held, so that input never meets a full key queue; posted as it empties.
+    void Event(const InputEvent& ev) override { self->held_.push_back(ev); }
     void KeyboardFlags(std::uint32_t) override { self->probe_ = Probe::Kitty; }
     void DeviceAttributes() override {
       if (self->probe_ == Probe::Pending) self->probe_ = Probe::NoKitty;
     }
   };
 
+  const term_caps::Capabilities caps_;
+  const std::string refusal_;
+  const int given_fd_ = -1;
   std::uint32_t window_ = 0;
   int in_fd_ = -1, out_fd_ = -1;
   bool open_ = false;
-  bool truecolor_ = false;
   bool input_closed_ = false;
+  bool reading_ = false;            // the terminal's input is being read
+  std::deque<InputEvent> held_;     // decoded, not yet posted
+  int in_flight_ = 0;               // key-queue bytes posted and not yet handled
+  bool too_small_ = false;
+  bool notice_to_speak_ = false;
+  bool overlay_ = false;            // the too-small notice is over the cells
+  int overlay_deadline_ = -1;
+  bool have_frame_ = false;
   Probe probe_ = Probe::Pending;
   std::string notice_;  // the console's notice (UTF-8); empty: none
   bool notice_drawn_ = false;
@@ -433,5 +506,6 @@ class TerminalBackend : public Backend {
 }  // namespace
 
 Backend* CreateTerminalBackend() { return new TerminalBackend(); }
+Backend* CreateTerminalBackendOn(int fd, const term_caps::Capabilities& caps) { return new TerminalBackend(fd, caps); }
 
 }  // namespace console

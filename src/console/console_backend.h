@@ -7,12 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "console/term_caps.h"
+
 namespace console {
 
 class Backend {
  public:
   virtual ~Backend() = default;
   virtual const char* Name() const = 0;
+  // Why this back-end cannot run here, for a person (UTF-8); empty when it can.
+  virtual std::string Refusal() const { return {}; }
 
   // The console is being created / destroyed. Open takes the device (a terminal:
   // alternate screen, raw mode) and starts feeding key messages to `window`.
@@ -52,10 +56,22 @@ class Backend {
   // Called when a key wait is about to sleep with the key queue empty. A back-end
   // with no more input posts what stands for it (headless: Enter) and returns true.
   virtual bool InputExhausted() { return false; }
+
+  // Input a back-end holds back so that none meets a full key queue: called once
+  // the console has handled every message, with the bytes free in the key queue.
+  // Posts what fits and returns whether it posted anything.
+  virtual bool ReleaseInput(int room) { (void)room; return false; }
+
+  // A notice the person must hear (UTF-8), given once: the terminal cannot show
+  // the whole screen. Empty when there is none.
+  virtual std::string TakeSpokenNotice() { return {}; }
 };
 
 // Back-ends by name: "terminal", "headless", "headless,echo". Null for an unknown name.
 Backend* CreateBackend(std::string_view name);
+// The terminal back-end on a given terminal (tests: a pseudo-terminal; the
+// descriptor stays the caller's), with the capabilities given.
+Backend* CreateTerminalBackendOn(int fd, const term_caps::Capabilities& caps);
 // The default: "terminal" when standard input is a terminal, else "headless".
 const char* DefaultBackendName();
 

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include "console/txcrt_internal.h"
+#include "platform/cp1252.h"
 #include "platform/message_queue.h"
 #include "platform/program.h"
 
@@ -135,11 +136,15 @@ void HandleFocus(bool gained) {
 }  // namespace detail
 
 void PumpMessages() {
+  ConsoleState& s = S();
   platform::Message msg;
-  while (platform::msgq::PeekMessage(msg)) {
-    if (msg.message == platform::WM_QUIT) QuitFromKeyboard();
-    platform::msgq::DispatchMessage(msg);
-  }
+  // Input the back-end held back comes in as the queue has room for it.
+  do {
+    while (platform::msgq::PeekMessage(msg)) {
+      if (msg.message == platform::WM_QUIT) QuitFromKeyboard();
+      platform::msgq::DispatchMessage(msg);
+    }
+  } while (s.backend && s.created && s.backend->ReleaseInput(kQueueSize - s.count));
   Present();
 }
 
@@ -214,4 +219,27 @@ bool CtrlHeld() { return S().last_mods & platform::KEYMOD_CTRL; }
 bool AltHeld() { return S().last_mods & platform::KEYMOD_ALT; }
 std::int32_t KeyQueueCount() { return S().count; }
 
+std::string TakeSpokenNotice() {
+  ConsoleState& s = S();
+  if (!s.created || !s.backend) return {};
+  return platform::Utf8ToCp1252(s.backend->TakeSpokenNotice());
+}
+
 }  // namespace TxCrt
+
+namespace console {
+
+int KeyQueueCost(const InputEvent& ev) {
+  switch (ev.kind) {
+    case InputKind::KeyDown:
+    case InputKind::Paste:  // Shift+Insert
+      return 2;             // an extended key or an Alt pair
+    case InputKind::Char:
+    case InputKind::KeyUp:  // the release that enters a Braille chord
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace console

@@ -26,6 +26,18 @@ constexpr Rgb kPalette[16] = {{0, 0, 0},       {0, 0, 255},     {0, 255, 0},    
 constexpr int kAnsiForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37,
                                      90, 94, 92, 96, 91, 95, 93, 97};
 
+// The ANSI colour of a palette index regardless of brightness (0 black ... 7 white).
+int Hue(int p) { return kAnsiForeground[p] % 10; }
+
+// The foreground that stands out on each background when the colour of the same
+// role would not (16 ANSI colours): bright white on black, dark grey, red, blue,
+// magenta and bright blue; black on the lighter others. Never of the background's
+// own colour.
+constexpr std::uint8_t kContrastOn[16] = {15, 15, 0, 0, 15, 15, 0, 0, 15, 15, 0, 0, 0, 0, 0, 0};
+
+// The 256-colour table's cube levels.
+constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+
 constexpr char32_t kPlaceholder = 0x25AF;  // WHITE VERTICAL RECTANGLE
 constexpr int kMaxBridge = 6;              // longest gap of unchanged cells worth redrawing
 // Worst case per cell: a cursor move, a full colour change and a 3-byte glyph.
@@ -95,8 +107,44 @@ void ForgetTerminalState(Renderer& r) {
 void EnsureConfigured(Renderer& r) {
   if (!r.configured) {
     constexpr std::uint8_t kIdentity[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    Configure(r, false, kIdentity);
+    Configure(r, ColourMode::Ansi16, kIdentity);
   }
+}
+
+int Distance(const Rgb& a, int r, int g, int b) {
+  return (a.r - r) * (a.r - r) + (a.g - g) * (a.g - g) + (a.b - b) * (a.b - b);
+}
+
+// The text's characters, one column each, as the bytes to send; controls and
+// invalid UTF-8 become the placeholder.
+std::vector<std::string> Glyphs(std::string_view text) {
+  char placeholder[4];
+  const int placeholder_len = EncodeUtf8(kPlaceholder, placeholder);
+  constexpr char32_t kMinForLength[5] = {0, 0, 0x80, 0x800, 0x10000};
+  std::vector<std::string> glyphs;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto b = static_cast<unsigned char>(text[i]);
+    std::size_t len = b < 0x80             ? 1
+                      : (b & 0xE0) == 0xC0 ? 2
+                      : (b & 0xF0) == 0xE0 ? 3
+                      : (b & 0xF8) == 0xF0 ? 4
+                                           : 0;
+    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = len > 0 && i + len <= text.size();
+    for (std::size_t k = 1; ok && k < len; ++k) {
+      auto c = static_cast<unsigned char>(text[i + k]);
+      ok = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    ok = ok && cp >= kMinForLength[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (!ok || IsControl(cp))
+      glyphs.emplace_back(placeholder, placeholder_len);
+    else
+      glyphs.emplace_back(text.substr(i, len));
+    i += ok ? len : 1;
+  }
+  return glyphs;
 }
 
 // Bytes of the SGR that takes the pen (pf, pb) to (fg, bg).
@@ -180,8 +228,8 @@ void MoveTo(Renderer& r, Writer& w, int row, int col) {
 // Writes one cell at the cursor, which stands at column `col`. After the
 // terminal's last column the cursor column is unknown (it may wait to wrap).
 inline void DrawCell(Renderer& r, Writer& w, std::uint8_t ch, std::uint8_t attr, int col) {
-  int fg = r.palette_of[attr & 15];
-  int bg = r.palette_of[attr >> 4];
+  int fg = r.fg_of[attr];
+  int bg = r.bg_of[attr];
   if (fg != r.pen_fg || bg != r.pen_bg) SetPen(r, w, fg, bg);
   const Renderer::Glyph& g = r.glyphs[ch];
   std::memcpy(w.p, g.bytes, 4);
@@ -205,7 +253,7 @@ void DrawRow(Renderer& r, Writer& w, const Frame& f, int row, int vis_cols) {
       ++c;
       continue;
     }
-    MoveTo(r, w, row, c);
+    MoveTo(r, w, row - r.view_top, c);
     for (;;) {
       DrawCell(r, w, nc[c], na[c], c);
       ++c;
@@ -215,12 +263,12 @@ void DrawRow(Renderer& r, Writer& w, const Frame& f, int row, int vis_cols) {
       while (g < vis_cols && g - c < kMaxBridge && !changed(g)) ++g;
       if (g >= vis_cols || !changed(g)) break;
       // Cost of moving over the gap against redrawing it, both up to cell g's colours.
-      int gfg = r.palette_of[na[g] & 15], gbg = r.palette_of[na[g] >> 4];
+      int gfg = r.fg_of[na[g]], gbg = r.bg_of[na[g]];
       int gap = g - c;
       int move = 3 + (gap > 1 ? Digits(gap) : 0) + SgrLen(r, r.pen_fg, r.pen_bg, gfg, gbg);
       int bridge = 0, pf = r.pen_fg, pb = r.pen_bg;
       for (int k = c; k <= g && bridge < move; ++k) {
-        int fg = r.palette_of[na[k] & 15], bg = r.palette_of[na[k] >> 4];
+        int fg = r.fg_of[na[k]], bg = r.bg_of[na[k]];
         bridge += SgrLen(r, pf, pb, fg, bg) + (k < g ? r.glyphs[nc[k]].len : 0);
         pf = fg;
         pb = bg;
@@ -308,17 +356,17 @@ void ClearOutside(Renderer& r, Writer& w) {
 
 // Where the cursor of `f` shows on this terminal.
 void CursorCell(const Renderer& r, const Frame& f, int& row, int& col) {
-  row = std::clamp(f.cursor_row, 0, std::min(kRows, r.term_rows) - 1);
+  row = std::clamp(f.cursor_row - r.view_top, 0, std::min(kRows, r.term_rows) - 1);
   col = std::clamp(f.cursor_col, 0, std::min(kColumns, r.term_cols) - 1);
 }
 
 // Places and shows the cursor, or hides it, as `f` asks.
 void FinishCursor(Renderer& r, Writer& w, const Frame& f) {
-  if (f.cursor_visible) {
+  if (f.cursor_visible || !r.hide_cursor) {  // a cursor that cannot hide stays at the cursor
     int row, col;
     CursorCell(r, f, row, col);
     MoveTo(r, w, row, col);
-    if (r.cursor_shown != 1) {
+    if (r.hide_cursor && r.cursor_shown != 1) {
       w.Put(kShowCursor);
       r.cursor_shown = 1;
     }
@@ -330,11 +378,40 @@ void FinishCursor(Renderer& r, Writer& w, const Frame& f) {
 
 }  // namespace
 
-void Configure(Renderer& r, bool truecolor, const std::uint8_t colour_map[16]) {
+int NearestTableEntry(int palette_index) {
+  // Only the cube (16-231) and the grey ramp (232-255) have fixed colours; the
+  // first 16 entries are whatever the terminal's theme makes them.
+  const Rgb& c = kPalette[palette_index & 15];
+  int best = 16, best_distance = 1 << 30;
+  for (int i = 0; i < 216; ++i) {
+    int d = Distance(c, kCubeLevels[i / 36], kCubeLevels[i / 6 % 6], kCubeLevels[i % 6]);
+    if (d < best_distance) {
+      best_distance = d;
+      best = 16 + i;
+    }
+  }
+  for (int i = 0; i < 24; ++i) {
+    int v = 8 + 10 * i;
+    int d = Distance(c, v, v, v);
+    if (d < best_distance) {
+      best_distance = d;
+      best = 232 + i;
+    }
+  }
+  return best;
+}
+
+void SetFeatures(Renderer& r, bool sync_updates, bool hide_cursor) {
+  r.sync_updates = sync_updates;
+  r.hide_cursor = hide_cursor;
+  Invalidate(r);
+}
+
+void Configure(Renderer& r, ColourMode colours, const std::uint8_t colour_map[16]) {
   bool same =
-      r.configured && r.truecolor == truecolor && std::memcmp(r.colour_map, colour_map, 16) == 0;
+      r.configured && r.colours == colours && std::memcmp(r.colour_map, colour_map, 16) == 0;
   r.configured = true;
-  r.truecolor = truecolor;
+  r.colours = colours;
   std::memcpy(r.colour_map, colour_map, 16);
 
   for (int b = 0; b < 256; ++b) {
@@ -344,13 +421,23 @@ void Configure(Renderer& r, bool truecolor, const std::uint8_t colour_map[16]) {
     std::memset(g.bytes, 0, sizeof g.bytes);
     g.len = static_cast<std::uint8_t>(EncodeUtf8(cp, g.bytes));
   }
-  for (int n = 0; n < 16; ++n) r.palette_of[n] = colour_map[n] > 15 ? 0 : colour_map[n];
+  std::uint8_t palette_of[16];
+  for (int n = 0; n < 16; ++n) palette_of[n] = colour_map[n] > 15 ? 0 : colour_map[n];
+  for (int a = 0; a < 256; ++a) {
+    const std::uint8_t fg = palette_of[a & 15], bg = palette_of[a >> 4];
+    r.fg_of[a] = colours == ColourMode::Ansi16 && Hue(fg) == Hue(bg) ? kContrastOn[bg] : fg;
+    r.bg_of[a] = bg;
+  }
   for (int p = 0; p < 16; ++p) {
-    if (truecolor) {
+    if (colours == ColourMode::Direct) {
       const Rgb& c = kPalette[p];
       std::string rgb = std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
       SetParam(r.fg_param[p], "38;2;" + rgb);
       SetParam(r.bg_param[p], "48;2;" + rgb);
+    } else if (colours == ColourMode::Table256) {
+      const std::string entry = std::to_string(NearestTableEntry(p));
+      SetParam(r.fg_param[p], "38;5;" + entry);
+      SetParam(r.bg_param[p], "48;5;" + entry);
     } else {
       SetParam(r.fg_param[p], std::to_string(kAnsiForeground[p]));
       SetParam(r.bg_param[p], std::to_string(kAnsiForeground[p] + 10));
@@ -377,8 +464,23 @@ void Invalidate(Renderer& r) {
 
 bool TooSmall(const Renderer& r) { return r.term_cols < kColumns || r.term_rows < kRows; }
 
+// The first row shown when the terminal has fewer rows than the console: the rows
+// shown move only as far as it takes to keep the cursor's row among them.
+int ViewTop(const Renderer& r, const Frame& f) {
+  const int vis_rows = std::min(kRows, r.term_rows);
+  int top = std::clamp(r.view_top, 0, kRows - vis_rows);
+  const int cursor = std::clamp(f.cursor_row, 0, kRows - 1);
+  if (cursor < top) top = cursor;
+  if (cursor >= top + vis_rows) top = cursor - vis_rows + 1;
+  return top;
+}
+
 void Render(Renderer& r, const Frame& frame, std::string& out) {
   EnsureConfigured(r);
+  if (const int top = ViewTop(r, frame); top != r.view_top) {
+    r.view_top = top;
+    Invalidate(r);
+  }
   const bool full = !r.valid;
   // Rows to draw: all after Invalidate, else those that differ from the last frame.
   bool draw[kRows];
@@ -391,7 +493,7 @@ void Render(Renderer& r, const Frame& frame, std::string& out) {
     int row0, col0, row1, col1;
     CursorCell(r, r.last, row0, col0);
     CursorCell(r, frame, row1, col1);
-    if (!frame.cursor_visible || (row0 == row1 && col0 == col1)) {
+    if ((!frame.cursor_visible && r.hide_cursor) || (row0 == row1 && col0 == col1)) {
       r.last.cursor_row = frame.cursor_row;
       r.last.cursor_col = frame.cursor_col;
       return;
@@ -416,13 +518,13 @@ void Render(Renderer& r, const Frame& frame, std::string& out) {
         draw[row] = r.force_row[row] || !RowSame(frame, row, r.last, row);
     }
   }
-  for (int row = 0; row < vis_rows; ++row)
+  for (int row = r.view_top; row < r.view_top + vis_rows; ++row)
     if (draw[row]) DrawRow(r, w, frame, row, vis_cols);
   if (full) ClearOutside(r, w);
   std::fill(std::begin(r.force_row), std::end(r.force_row), false);
 
   const bool drew = w.p != body;
-  const bool hide = r.cursor_shown != 0 && (drew || !frame.cursor_visible);
+  const bool hide = r.hide_cursor && r.cursor_shown != 0 && (drew || !frame.cursor_visible);
   if (hide) r.cursor_shown = 0;
   FinishCursor(r, w, frame);
 
@@ -430,11 +532,11 @@ void Render(Renderer& r, const Frame& frame, std::string& out) {
   r.valid = true;
   if (w.p == body && !hide) return;  // nothing the terminal shows changed
 
-  char* start = body - kSyncBegin.size() - (hide ? kHideCursor.size() : 0);
+  char* start = body - (r.sync_updates ? kSyncBegin.size() : 0) - (hide ? kHideCursor.size() : 0);
   Writer pre{start};
-  pre.Put(kSyncBegin);
+  if (r.sync_updates) pre.Put(kSyncBegin);
   if (hide) pre.Put(kHideCursor);
-  w.Put(kSyncEnd);
+  if (r.sync_updates) w.Put(kSyncEnd);
   out.append(start, static_cast<std::size_t>(w.p - start));
 }
 
@@ -454,8 +556,8 @@ bool RenderNotice(Renderer& r, std::string_view text, std::string& out) {
   }
 
   Writer w{r.scratch.data()};
-  w.Put(kSyncBegin);
-  if (r.cursor_shown != 0) {
+  if (r.sync_updates) w.Put(kSyncBegin);
+  if (r.hide_cursor && r.cursor_shown != 0) {
     w.Put(kHideCursor);
     r.cursor_shown = 0;
   }
@@ -464,49 +566,46 @@ bool RenderNotice(Renderer& r, std::string_view text, std::string& out) {
   r.pen_fg = r.pen_bg = -1;
   out.append(r.scratch.data(), static_cast<std::size_t>(w.p - r.scratch.data()));
 
-  // The text, one column per code point, cut to the room; controls and invalid
-  // UTF-8 become the placeholder.
-  char placeholder[4];
-  int placeholder_len = EncodeUtf8(kPlaceholder, placeholder);
-  constexpr char32_t kMinForLength[5] = {0, 0, 0x80, 0x800, 0x10000};
-  std::size_t i = 0;
-  int used = 0;
-  while (i < text.size() && used < width) {
-    auto b = static_cast<unsigned char>(text[i]);
-    std::size_t len = b < 0x80             ? 1
-                      : (b & 0xE0) == 0xC0 ? 2
-                      : (b & 0xF0) == 0xE0 ? 3
-                      : (b & 0xF8) == 0xF0 ? 4
-                                           : 0;
-    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    bool ok = len > 0 && i + len <= text.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      auto c = static_cast<unsigned char>(text[i + k]);
-      ok = (c & 0xC0) == 0x80;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    ok = ok && cp >= kMinForLength[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-    if (!ok) {
-      out.append(placeholder, placeholder_len);
-      i += 1;
-    } else {
-      if (IsControl(cp))
-        out.append(placeholder, placeholder_len);
-      else
-        out.append(text.substr(i, len));
-      i += len;
-    }
-    ++used;
-  }
+  const std::vector<std::string> glyphs = Glyphs(text);
+  const int used = std::min(width, static_cast<int>(glyphs.size()));
+  for (int k = 0; k < used; ++k) out += glyphs[k];
   r.cur_row = row;
   r.cur_col = col + used < r.term_cols ? col + used : -1;
 
   w.p = r.scratch.data();
   char* start = w.p;
-  if (r.valid && r.last.cursor_visible) FinishCursor(r, w, r.last);
-  w.Put(kSyncEnd);
+  if (r.valid && (r.last.cursor_visible || !r.hide_cursor)) FinishCursor(r, w, r.last);
+  if (r.sync_updates) w.Put(kSyncEnd);
   out.append(start, static_cast<std::size_t>(w.p - start));
   return true;
+}
+
+void RenderOverlay(Renderer& r, std::string_view text, std::string& out) {
+  EnsureConfigured(r);
+  const std::vector<std::string> glyphs = Glyphs(text);
+  const int width = r.term_cols;
+  std::string body;
+  if (r.sync_updates) body += kSyncBegin;
+  if (r.hide_cursor) body += kHideCursor;
+  body += "\x1b[0m";
+  // Wrapped at the last space that fits, else cut at the width.
+  std::size_t k = 0;
+  for (int row = 0; row < r.term_rows && k < glyphs.size(); ++row) {
+    std::size_t end = std::min(glyphs.size(), k + static_cast<std::size_t>(width));
+    if (end < glyphs.size()) {
+      std::size_t space = end;
+      while (space > k && glyphs[space] != " ") --space;
+      if (space > k) end = space;
+    }
+    body += "\x1b[" + std::to_string(row + 1) + "H";
+    for (std::size_t g = k; g < end; ++g) body += glyphs[g];
+    if (static_cast<int>(end - k) < width) body += "\x1b[K";
+    k = end;
+    while (k < glyphs.size() && glyphs[k] == " ") ++k;
+  }
+  if (r.sync_updates) body += kSyncEnd;
+  out += body;
+  Invalidate(r);
 }
 
 }  // namespace term_render

@@ -129,6 +129,11 @@ bool AltHeld();
 // Number of bytes in the key queue (tests and the queue's own rules).
 std::int32_t KeyQueueCount();
 
+// A notice the person must hear (CP1252), given once, such as "the terminal is
+// smaller than 80x25"; empty when there is none or the console is not created.
+// The console cannot speak: the speech front end asks once speech works.
+std::string TakeSpokenNotice();
+
 // The window procedure (the console's only window).
 std::intptr_t ConsoleWindowProc(const platform::Message& msg);
 

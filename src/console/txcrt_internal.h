@@ -107,4 +107,6 @@ namespace console {
 // a key-down is a system key when Alt is held without Ctrl, or for F10 without
 // Ctrl; a paste becomes the clipboard's content and Shift+Insert.
 void PostInputEvent(std::uint32_t window, const InputEvent& ev);
+// The most bytes an input event can add to the key queue.
+int KeyQueueCost(const InputEvent& ev);
 }  // namespace console

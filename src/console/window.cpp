@@ -73,6 +73,10 @@ void StartConsoleUnit(const char* backend_name) {
   console::Backend* b = console::CreateBackend(name);
   if (!b) b = console::CreateBackend("headless");
   s.owned_backend.reset(b);
+  if (const std::string why = b->Refusal(); !why.empty()) {
+    platform::HoldForStandardError(why);
+    platform::ExitProgramWithCode(1);
+  }
   StartWith(b);
   BindStandardStreams();
 }

@@ -16,6 +16,7 @@
 
 namespace {
 
+using term_render::ColourMode;
 using term_render::Frame;
 using term_render::kColumns;
 using term_render::kRows;
@@ -27,6 +28,7 @@ constexpr int kGarbage = -2;  // content the terminal held before we drew
 constexpr char32_t kPlaceholder = 0x25AF;
 
 int TrueColour(int r, int g, int b) { return 0x1000000 | (r << 16) | (g << 8) | b; }
+int TableColour(int n) { return 0x2000000 | n; }
 
 struct VtCell {
   char32_t cp = '#';
@@ -155,6 +157,10 @@ class VirtualTerminal {
       } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
         (v == 38 ? fg_ : bg_) = TrueColour(p[i + 2], p[i + 3], p[i + 4]);
         i += 4;
+      } else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5 && p[i + 2] >= 0 &&
+                 p[i + 2] < 256) {
+        (v == 38 ? fg_ : bg_) = TableColour(p[i + 2]);
+        i += 2;
       } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
         fg_ = v;
       } else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) {
@@ -248,10 +254,27 @@ constexpr int kRgb[16][3] = {{0, 0, 0},       {0, 0, 255},     {0, 255, 0},     
                              {255, 128, 128}, {255, 128, 255}, {255, 255, 0},   {255, 255, 255}};
 constexpr int kAnsi[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
 
-int ExpectedColour(bool truecolor, const std::uint8_t* map, int n, bool background) {
+// The 256-colour table's entry nearest to each palette entry, among those with
+// fixed colours (the cube and the greys); 6 (dark brown) is nearest a dark grey.
+constexpr int kNearest[16] = {16, 21, 46, 51, 196, 90, 236, 250, 244, 105, 120, 123, 210, 213, 226, 231};
+// With 16 colours, the foreground drawn instead of one of the background's own
+// colour: black on light backgrounds, bright white on dark ones.
+constexpr int kContrastOn[16] = {97, 97, 30, 30, 97, 97, 30, 30, 97, 97, 30, 30, 30, 30, 30, 30};
+
+int ExpectedColour(ColourMode mode, const std::uint8_t* map, int n, bool background) {
   int p = map[n] > 15 ? 0 : map[n];
-  if (truecolor) return TrueColour(kRgb[p][0], kRgb[p][1], kRgb[p][2]);
+  if (mode == ColourMode::Direct) return TrueColour(kRgb[p][0], kRgb[p][1], kRgb[p][2]);
+  if (mode == ColourMode::Table256) return TableColour(kNearest[p]);
   return kAnsi[p] + (background ? 10 : 0);
+}
+
+// The two colours a cell of attribute `attr` shows.
+std::pair<int, int> ExpectedPair(ColourMode mode, const std::uint8_t* map, std::uint8_t attr) {
+  int fg = ExpectedColour(mode, map, attr & 15, false);
+  int bg = ExpectedColour(mode, map, attr >> 4, true);
+  if (mode == ColourMode::Ansi16 && fg % 10 == (bg - 10) % 10)
+    fg = kContrastOn[map[attr >> 4] > 15 ? 0 : map[attr >> 4]];
+  return {fg, bg};
 }
 
 char32_t ExpectedGlyph(std::uint8_t byte) {
@@ -277,8 +300,12 @@ void Write(Frame& f, int row, int col, std::string_view text, std::uint8_t attr)
 
 // The terminal shows the frame's cells that fit, the cursor where the frame puts
 // it, and nothing but default blanks outside the cells.
-testing::AssertionResult Shows(const VirtualTerminal& vt, const Frame& f, bool truecolor,
-                               const std::uint8_t* map, int cols, int rows) {
+testing::AssertionResult Shows(const VirtualTerminal& vt, const Frame& f, ColourMode mode,
+                               const std::uint8_t* map, int cols, int rows, int top = 0) {
+  // A terminal of fewer rows shows those around the cursor.
+  if (top < 0 || top + std::min(rows, kRows) > kRows ||
+      (rows < kRows && (f.cursor_row < top || f.cursor_row >= top + rows)))
+    return testing::AssertionFailure() << "rows from " << top << " shown, cursor on row " << f.cursor_row;
   if (!vt.errors().empty())
     return testing::AssertionFailure() << "terminal error: " << vt.errors()[0];
   if (vt.in_sync()) return testing::AssertionFailure() << "synchronized update left open";
@@ -287,9 +314,9 @@ testing::AssertionResult Shows(const VirtualTerminal& vt, const Frame& f, bool t
       const VtCell& got = vt.At(r, c);
       VtCell want{' ', kDefault, kDefault};
       if (r < kRows && c < kColumns) {
-        int i = r * kColumns + c;
-        want = {ExpectedGlyph(f.chars[i]), ExpectedColour(truecolor, map, f.attrs[i] & 15, false),
-                ExpectedColour(truecolor, map, f.attrs[i] >> 4, true)};
+        int i = (r + top) * kColumns + c;
+        auto [fg, bg] = ExpectedPair(mode, map, f.attrs[i]);
+        want = {ExpectedGlyph(f.chars[i]), fg, bg};
       }
       if (got.cp != want.cp || got.fg != want.fg || got.bg != want.bg)
         return testing::AssertionFailure()
@@ -300,7 +327,7 @@ testing::AssertionResult Shows(const VirtualTerminal& vt, const Frame& f, bool t
   }
   if (vt.cursor_visible() != f.cursor_visible)
     return testing::AssertionFailure() << "cursor visibility " << vt.cursor_visible();
-  int want_row = std::min({f.cursor_row, kRows - 1, rows - 1});
+  int want_row = std::min({f.cursor_row - top, kRows - 1, rows - 1});
   int want_col = std::min({f.cursor_col, kColumns - 1, cols - 1});
   if (f.cursor_visible && (vt.row() != want_row || vt.col() != want_col))
     return testing::AssertionFailure() << "cursor at " << vt.row() << "," << vt.col() << ", wants "
@@ -309,10 +336,14 @@ testing::AssertionResult Shows(const VirtualTerminal& vt, const Frame& f, bool t
 }
 
 struct Mode {
-  bool truecolor;
+  ColourMode colours;
   const std::uint8_t* map;
 };
-void PrintTo(const Mode& m, std::ostream* os) { *os << (m.truecolor ? "truecolor" : "16 colours"); }
+const char* ModeName(ColourMode m) {
+  return m == ColourMode::Direct ? "Truecolor" : m == ColourMode::Table256 ? "Table256" : "Ansi16";
+}
+void PrintTo(const Mode& m, std::ostream* os) { *os << ModeName(m.colours); }
+constexpr ColourMode kModes[] = {ColourMode::Ansi16, ColourMode::Table256, ColourMode::Direct};
 
 class TermRenderProperty : public testing::TestWithParam<Mode> {};
 
@@ -342,7 +373,7 @@ TEST_P(TermRenderProperty, EveryUpdateLeavesTheTerminalShowingTheFrame) {
 
   const std::uint8_t* map = setup.map;
   Renderer r;
-  Configure(r, setup.truecolor, map);
+  Configure(r, setup.colours, map);
   Frame f = BlankFrame();
   for (int i = 0; i < term_render::kCells; ++i)
     if (i % kColumns < 20 + i / kColumns * 2) f.chars[i] = random_char();
@@ -358,7 +389,7 @@ TEST_P(TermRenderProperty, EveryUpdateLeavesTheTerminalShowingTheFrame) {
     }
     if (step == 200) {
       map = map == kIdentity ? kOddMap : kIdentity;
-      Configure(r, setup.truecolor, map);
+      Configure(r, setup.colours, map);
     }
     switch (pick(9)) {
       case 0: {  // one cell
@@ -419,16 +450,20 @@ TEST_P(TermRenderProperty, EveryUpdateLeavesTheTerminalShowingTheFrame) {
     out.clear();
     Render(r, f, out);
     vt.Feed(out);
-    ASSERT_TRUE(Shows(vt, f, setup.truecolor, map, size.cols, size.rows))
+    ASSERT_TRUE(Shows(vt, f, setup.colours, map, size.cols, size.rows, r.view_top))
         << "step " << step << " terminal " << size.cols << "x" << size.rows;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(TermRender, TermRenderProperty,
-                         testing::Values(Mode{false, kIdentity}, Mode{true, kIdentity},
-                                         Mode{false, kOddMap}, Mode{true, kOddMap}),
+                         testing::Values(Mode{ColourMode::Ansi16, kIdentity},
+                                         Mode{ColourMode::Direct, kIdentity},
+                                         Mode{ColourMode::Table256, kIdentity},
+                                         Mode{ColourMode::Ansi16, kOddMap},
+                                         Mode{ColourMode::Direct, kOddMap},
+                                         Mode{ColourMode::Table256, kOddMap}),
                          [](const testing::TestParamInfo<Mode>& info) {
-                           return std::string(info.param.truecolor ? "Truecolor" : "Ansi16") +
+                           return std::string(ModeName(info.param.colours)) +
                                   (info.param.map == kIdentity ? "IdentityMap" : "OddMap");
                          });
 
@@ -437,9 +472,9 @@ struct Drawn {
   Renderer r;
   VirtualTerminal vt{kColumns, kRows};
   Frame f = BlankFrame();
-  bool truecolor;
+  ColourMode truecolor;
 
-  explicit Drawn(bool tc, int cols = kColumns, int rows = kRows) : vt(cols, rows), truecolor(tc) {
+  explicit Drawn(ColourMode tc, int cols = kColumns, int rows = kRows) : vt(cols, rows), truecolor(tc) {
     Configure(r, tc, kIdentity);
     SetTerminalSize(r, cols, rows);
     for (int row = 0; row < kRows; ++row)
@@ -483,7 +518,7 @@ TEST(TermRender, NoVisibleChangeWritesNothing) {
        [](Frame& f) { f.cursor_col = 80; }, 80, 25},
   };
   for (const Case& c : cases) {
-    for (bool tc : {false, true}) {
+    for (ColourMode tc : kModes) {
       Drawn d(tc, c.cols, c.rows);
       c.before(d.f);
       d.Update();
@@ -500,15 +535,18 @@ TEST(TermRender, OneChangedCellIsASmallUpdate) {
     std::uint8_t ch, attr;
   } cases[] = {{"letter", 'x', 0x07}, {"accented letter", 0xE7, 0x07}, {"colour", 'L', 0x4E}};
   for (const Case& c : cases) {
-    for (bool tc : {false, true}) {
+    for (ColourMode tc : kModes) {
       Drawn d(tc);
       d.f.chars[12 * kColumns + 33] = c.ch;
       d.f.attrs[12 * kColumns + 33] = c.attr;
       std::string out = d.Update();
       EXPECT_GT(out.size(), 0u) << c.what;
-      // 16-colour mode may change both colours; 24-bit colour only the letter here.
-      if (!tc || c.attr == 0x07) {
-        EXPECT_LT(out.size(), 64u) << c.what << " truecolor " << tc;
+      // 16-colour mode may change both colours; 24-bit colour only the letter here;
+      // the 256-colour table's numbers are a little longer.
+      if (tc == ColourMode::Ansi16 || c.attr == 0x07) {
+        EXPECT_LT(out.size(), 64u) << c.what << " " << ModeName(tc);
+      } else if (tc == ColourMode::Table256) {
+        EXPECT_LT(out.size(), 80u) << c.what;
       }
       EXPECT_TRUE(Shows(d.vt, d.f, tc, kIdentity, kColumns, kRows)) << c.what;
     }
@@ -516,7 +554,7 @@ TEST(TermRender, OneChangedCellIsASmallUpdate) {
 }
 
 TEST(TermRender, AScrolledScreenCostsLittleMoreThanTheNewRows) {
-  for (bool tc : {false, true}) {
+  for (ColourMode tc : kModes) {
     for (int rows : {25, 30}) {
       for (int k : {1, 3}) {
         Drawn d(tc, 100, rows);
@@ -534,10 +572,10 @@ TEST(TermRender, AScrolledScreenCostsLittleMoreThanTheNewRows) {
         std::string out = d.Update();
         // The rows brought in, and a few dozen bytes more.
         EXPECT_LT(out.size(), k * kColumns + 100u)
-            << "truecolor " << tc << " rows " << rows << " by " << k;
+            << ModeName(tc) << " rows " << rows << " by " << k;
         EXPECT_LT(out.size() * 6, repaint.size());
         EXPECT_TRUE(Shows(d.vt, d.f, tc, kIdentity, 100, rows))
-            << "truecolor " << tc << " rows " << rows << " by " << k;
+            << ModeName(tc) << " rows " << rows << " by " << k;
       }
     }
   }
@@ -554,16 +592,18 @@ TEST(TermRender, CursorShowsAtTheFramesCursor) {
       {79, 24, 80, 25, 79, 24},
       {0, 0, 80, 25, 0, 0},
       {1, 0, 80, 25, 1, 0},
-      {70, 22, 60, 20, 59, 19},  // a terminal too small for it: its nearest cell
+      {70, 22, 60, 20, 59, 17},  // a terminal too small for it: its nearest cell, with
+                                 // rows 5 to 24 shown since the cursor was on the last
       {60, 10, 60, 25, 59, 10},
   };
   for (const Case& c : cases) {
-    Drawn d(false, c.cols, c.rows);
+    Drawn d(ColourMode::Ansi16, c.cols, c.rows);
     d.f.cursor_col = c.col;
     d.f.cursor_row = c.row;
     if (c.col > 0) d.f.chars[c.row * kColumns + c.col - 1] = 'x';
     d.Update();
-    EXPECT_TRUE(Shows(d.vt, d.f, false, kIdentity, c.cols, c.rows)) << c.col << "," << c.row;
+    EXPECT_TRUE(Shows(d.vt, d.f, ColourMode::Ansi16, kIdentity, c.cols, c.rows, d.r.view_top))
+        << c.col << "," << c.row;
     EXPECT_EQ(d.vt.col(), c.want_col) << c.col << "," << c.row;
     EXPECT_EQ(d.vt.row(), c.want_row) << c.col << "," << c.row;
   }
@@ -579,7 +619,7 @@ TEST(TermRender, BytesUnsafeForATerminalDrawAsAPlaceholder) {
       {0x0A, kPlaceholder}, {0x0D, kPlaceholder}, {0x9B, 0x203A},       {0x80, 0x20AC},
       {0xE9, 0xE9},         {0xA0, 0xA0},         {'?', '?'},
   };
-  for (bool tc : {false, true}) {
+  for (ColourMode tc : kModes) {
     Drawn d(tc);
     for (std::size_t i = 0; i < std::size(cases); ++i) d.f.chars[5 * kColumns + i] = cases[i].byte;
     d.Update();
@@ -590,44 +630,108 @@ TEST(TermRender, BytesUnsafeForATerminalDrawAsAPlaceholder) {
   }
 }
 
-// Colour n (through the colour map) as the 16 ANSI colours: the colour of the same role.
+// Colour n (through the colour map) as the 16 ANSI colours: the colour of the same
+// role, on a background of another colour (and as a background under one).
 TEST(TermRender, SixteenColoursKeepEachColoursRole) {
   struct Case {
     int colour, fg, bg;
   } cases[] = {{0, 30, 40},  {1, 34, 44},  {4, 31, 41},   {6, 33, 43},  {7, 37, 47},
                {8, 90, 100}, {9, 94, 104}, {14, 93, 103}, {15, 97, 107}};
   for (const Case& c : cases) {
-    Drawn d(false);
-    d.f.attrs[0] = static_cast<std::uint8_t>(c.colour | c.colour << 4);
+    const int other = c.colour == 4 || c.colour == 12 ? 1 : 4;  // red, else blue
+    Drawn d(ColourMode::Ansi16);
+    d.f.attrs[0] = static_cast<std::uint8_t>(c.colour | other << 4);
+    d.f.attrs[1] = static_cast<std::uint8_t>(other | c.colour << 4);
     d.Update();
     EXPECT_EQ(d.vt.At(0, 0).fg, c.fg) << "colour " << c.colour;
-    EXPECT_EQ(d.vt.At(0, 0).bg, c.bg) << "colour " << c.colour;
+    EXPECT_EQ(d.vt.At(0, 1).bg, c.bg) << "colour " << c.colour;
   }
+}
+
+// With 16 colours, no attribute draws its foreground in its background's colour,
+// bright or not; every other foreground keeps its role.
+TEST(TermRender, SixteenColoursNeverDrawAForegroundOfItsBackgroundsColour) {
+  for (const std::uint8_t* map : {kIdentity, kOddMap}) {
+    Renderer r;
+    Configure(r, ColourMode::Ansi16, map);
+    VirtualTerminal vt(kColumns, kRows);
+    Frame f = BlankFrame();
+    for (int a = 0; a < 256; ++a) {
+      f.chars[a] = 'x';
+      f.attrs[a] = static_cast<std::uint8_t>(a);
+    }
+    std::string out;
+    Render(r, f, out);
+    vt.Feed(out);
+    ASSERT_TRUE(vt.errors().empty()) << vt.errors()[0];
+    for (int a = 0; a < 256; ++a) {
+      const VtCell& cell = vt.At(a / kColumns, a % kColumns);
+      const int role_fg = ExpectedColour(ColourMode::Ansi16, map, a & 15, false);
+      const int role_bg = ExpectedColour(ColourMode::Ansi16, map, a >> 4, true);
+      EXPECT_EQ(cell.bg, role_bg) << "attribute " << a;
+      EXPECT_NE(cell.fg % 10, (cell.bg - 10) % 10) << "attribute " << a << ": " << cell.fg << " on " << cell.bg;
+      if (role_fg % 10 != (role_bg - 10) % 10)
+        EXPECT_EQ(cell.fg, role_fg) << "attribute " << a;
+      else
+        EXPECT_TRUE(cell.fg == 30 || cell.fg == 97) << "attribute " << a << ": " << cell.fg;
+    }
+  }
+}
+
+// The file picker's items are white (15) on brown (6), the current one yellow (14)
+// on brown: in every mode the current item is readable and unlike the others.
+TEST(TermRender, ThePickersCurrentItemStandsOutInEveryMode) {
+  struct Case {
+    ColourMode mode;
+    int item_fg, current_fg, bg;
+  } cases[] = {
+      {ColourMode::Ansi16, 97, 30, 43},  // not bright yellow on yellow
+      {ColourMode::Table256, TableColour(231), TableColour(226), TableColour(236)},
+      {ColourMode::Direct, TrueColour(255, 255, 255), TrueColour(255, 255, 0), TrueColour(68, 34, 34)},
+  };
+  for (const Case& c : cases) {
+    Drawn d(c.mode);
+    Write(d.f, 3, 10, "apresentacao.pptx", 0x6F);
+    Write(d.f, 4, 10, "demonstracao.pptx", 0x6E);
+    d.Update();
+    ASSERT_TRUE(d.vt.errors().empty()) << d.vt.errors()[0];
+    EXPECT_EQ(d.vt.At(3, 10).fg, c.item_fg) << ModeName(c.mode);
+    EXPECT_EQ(d.vt.At(4, 10).fg, c.current_fg) << ModeName(c.mode);
+    EXPECT_EQ(d.vt.At(4, 10).bg, c.bg) << ModeName(c.mode);
+    EXPECT_EQ(d.vt.At(3, 10).bg, c.bg) << ModeName(c.mode);
+  }
+}
+
+TEST(TermRender, TheTableEntryNearestEachPaletteEntry) {
+  for (int p = 0; p < 16; ++p) EXPECT_EQ(term_render::NearestTableEntry(p), kNearest[p]) << "palette " << p;
 }
 
 TEST(TermRender, ColourMapChoosesThePaletteEntry) {
   struct Case {
-    bool truecolor;
+    ColourMode mode;
     int colour;  // drawn with kOddMap
     int shown;   // foreground seen
   } cases[] = {
-      {false, 3, 30},
-      {true, 3, TrueColour(0, 0, 0)},  // map entry 16: black
-      {false, 6, 30},
-      {true, 15, TrueColour(0, 0, 0)},  // 200, 255: black
-      {false, 1, 94},
-      {true, 1, TrueColour(128, 128, 255)},  // entry 9
-      {true, 5, TrueColour(142, 0, 142)},
+      {ColourMode::Ansi16, 3, 97},  // map entry 16: black, on black: bright white instead
+      {ColourMode::Direct, 3, TrueColour(0, 0, 0)},  // map entry 16: black
+      {ColourMode::Table256, 3, TableColour(16)},
+      {ColourMode::Ansi16, 6, 97},
+      {ColourMode::Direct, 15, TrueColour(0, 0, 0)},  // 200, 255: black
+      {ColourMode::Ansi16, 1, 94},
+      {ColourMode::Direct, 1, TrueColour(128, 128, 255)},  // entry 9
+      {ColourMode::Table256, 1, TableColour(105)},
+      {ColourMode::Direct, 5, TrueColour(142, 0, 142)},
+      {ColourMode::Table256, 5, TableColour(90)},
   };
   for (const Case& c : cases) {
     Renderer r;
-    Configure(r, c.truecolor, kOddMap);
+    Configure(r, c.mode, kOddMap);
     VirtualTerminal vt(kColumns, kRows);
     Frame f = BlankFrame(static_cast<std::uint8_t>(c.colour));
     std::string out;
     Render(r, f, out);
     vt.Feed(out);
-    EXPECT_EQ(vt.At(7, 7).fg, c.shown) << "colour " << c.colour << " truecolor " << c.truecolor;
+    EXPECT_EQ(vt.At(7, 7).fg, c.shown) << "colour " << c.colour << " " << ModeName(c.mode);
   }
 }
 
@@ -657,7 +761,7 @@ TEST(TermRender, NoticeGoesOutsideTheCells) {
                {80, 25, false, 0, 0},
                {60, 20, false, 0, 0}};
   for (const Case& c : cases) {
-    Drawn d(true, c.cols, c.rows);
+    Drawn d(ColourMode::Direct, c.cols, c.rows);
     std::string out;
     EXPECT_EQ(RenderNotice(d.r, text, out), c.drawn) << c.cols << "x" << c.rows;
     if (!c.drawn) {
@@ -674,16 +778,103 @@ TEST(TermRender, NoticeGoesOutsideTheCells) {
     VirtualTerminal& vt = d.vt;
     EXPECT_EQ(vt.errors(), std::vector<std::string>{});
     EXPECT_TRUE(vt.cursor_visible());
-    EXPECT_EQ(vt.row(), std::min(d.f.cursor_row, c.rows - 1));
+    const int top = d.r.view_top;  // a terminal of fewer rows shows the cursor's
+    EXPECT_EQ(vt.row(), std::min(d.f.cursor_row - top, c.rows - 1));
     EXPECT_EQ(vt.col(), std::min(d.f.cursor_col, c.cols - 1));
-    EXPECT_EQ(vt.At(0, 1).cp, U'K');
+    EXPECT_EQ(vt.At(0, 1).cp, top == 0 ? U'K' : U'i');
     // Drawing continues correctly after the notice moved the cursor and colours.
-    d.f.chars[3] = 'Z';
-    d.f.attrs[3] = 0x4E;
+    d.f.chars[top * kColumns + 3] = 'Z';
+    d.f.attrs[top * kColumns + 3] = 0x4E;
     d.Update();
     EXPECT_EQ(d.vt.At(0, 3).cp, U'Z');
     EXPECT_EQ(d.vt.At(0, 3).bg, TrueColour(255, 0, 0));
     EXPECT_TRUE(d.vt.errors().empty());
+  }
+}
+
+// A terminal of fewer than 25 rows shows the rows around the cursor: they move
+// only as far as it takes to keep the cursor's row shown.
+TEST(TermRender, FewerRowsFollowTheCursor) {
+  struct Step {
+    int cursor_row, want_top;
+  };
+  struct Case {
+    int rows;
+    std::vector<Step> steps;  // after a first frame with the cursor on the last row
+  } cases[] = {
+      {24, {{0, 0}, {23, 0}, {24, 1}, {10, 1}, {0, 0}, {24, 1}}},
+      {10, {{5, 5}, {12, 5}, {24, 15}, {20, 15}, {14, 14}, {0, 0}}},
+      {1, {{7, 7}, {24, 24}, {0, 0}}},
+      {25, {{24, 0}}},
+      {40, {{24, 0}}},
+  };
+  for (const Case& c : cases) {
+    for (ColourMode m : kModes) {
+      Drawn d(m, kColumns, c.rows);
+      for (int row = 0; row < kRows; ++row) Write(d.f, row, 60, "linha " + std::to_string(row), 0x1E);
+      for (const Step& s : c.steps) {
+        d.f.cursor_row = s.cursor_row;
+        d.f.cursor_col = 3;
+        d.Update();
+        EXPECT_EQ(d.r.view_top, s.want_top) << c.rows << " rows, cursor on " << s.cursor_row;
+        EXPECT_TRUE(Shows(d.vt, d.f, m, kIdentity, kColumns, c.rows, d.r.view_top))
+            << c.rows << " rows, cursor on " << s.cursor_row;
+      }
+    }
+  }
+}
+
+// A message over the cells: wrapped at spaces to the terminal's width, in default
+// colours, cursor hidden; the next update draws every cell again.
+TEST(TermRender, OverlayShowsOverTheCellsUntilTheNextUpdate) {
+  const std::string text = "O terminal é menor que 80x25: aumente a janela.";
+  struct Case {
+    int cols, rows;
+    std::vector<std::u32string> lines;
+  } cases[] = {
+      {80, 24, {U"O terminal é menor que 80x25: aumente a janela."}},
+      {30, 10, {U"O terminal é menor que 80x25:", U"aumente a janela."}},
+      {20, 2, {U"O terminal é menor", U"que 80x25: aumente a"}},
+  };
+  for (const Case& c : cases) {
+    Drawn d(ColourMode::Ansi16, c.cols, c.rows);
+    std::string out;
+    RenderOverlay(d.r, text, out);
+    d.vt.Feed(out);
+    ASSERT_TRUE(d.vt.errors().empty()) << d.vt.errors()[0];
+    EXPECT_FALSE(d.vt.cursor_visible());
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      std::u32string shown;
+      for (int col = 0; col < c.cols; ++col) shown += d.vt.At(static_cast<int>(i), col).cp;
+      std::u32string want = c.lines[i];
+      want.resize(c.cols, U' ');
+      EXPECT_EQ(shown, want) << c.cols << "x" << c.rows << " line " << i;
+      EXPECT_EQ(d.vt.At(static_cast<int>(i), 0).fg, kDefault);
+    }
+    d.Update();
+    EXPECT_TRUE(Shows(d.vt, d.f, ColourMode::Ansi16, kIdentity, c.cols, c.rows, d.r.view_top));
+  }
+}
+
+// A terminal without synchronized updates or cursor visibility (the Linux console
+// has no synchronized updates) is sent neither.
+TEST(TermRender, FeaturesTheTerminalLacksAreNotSent) {
+  for (bool sync : {false, true}) {
+    for (bool hide : {false, true}) {
+      Renderer r;
+      Configure(r, ColourMode::Ansi16, kIdentity);
+      SetFeatures(r, sync, hide);
+      Frame f = BlankFrame();
+      Write(f, 2, 0, "texto", 0x1F);
+      std::string out;
+      Render(r, f, out);
+      f.cursor_visible = false;
+      Write(f, 3, 0, "mais", 0x1F);
+      Render(r, f, out);
+      RenderNotice(r, "aviso", out);  // no room: nothing
+      EXPECT_EQ(out.find("\x1b[?2026") != std::string::npos, sync) << sync << hide;
+      EXPECT_EQ(out.find("\x1b[?25") != std::string::npos, hide) << sync << hide;
+    }
   }
 }
 
