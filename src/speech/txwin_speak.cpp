@@ -156,6 +156,9 @@ void StopSpeech() {
 }
 
 void SpeakText(std::string_view text) {
+  // What the console needs the person to hear (its terminal is too small to show
+  // the whole screen) is said first, once.
+  if (const std::string notice = TxCrt::TakeSpokenNotice(); !notice.empty()) SpeakText(notice);
   FrontEndState& s = S();
   if (s.engine_active) {
     WaitWhileSpeechBusy();
