@@ -171,7 +171,7 @@ class PacedBackend final : public AudioBackend {
   // file, mixed and clipped, and forgets them.
   void Commit(std::uint64_t frame) {
     const std::uint64_t to = std::min(frame, Horizon(frame));
-    if (!file_ && committed_ < to) committed_ = to;
+    if ((!file_ || told_) && committed_ < to) committed_ = to;  // nothing (more) to write
     while (committed_ < to) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(to - committed_, kCommitChunk));
       MixInto(n);
@@ -279,7 +279,7 @@ int PacedStream::Write(const std::uint8_t* data, std::uint32_t length, std::intp
   if (!open_ || (!data && length)) return kDeviceError;
   PacedBackend& b = *owner_;
   if (b.fast_) {
-    if (b.file_) {
+    if (b.file_ && !b.told_) {
       block_.clear();
       converter_.Convert(data, length, block_);
       b.Append(block_.data(), block_.size());
