@@ -28,6 +28,14 @@ std::uint32_t LeadingNumber(std::string_view text, bool* whole = nullptr) {
   return n;
 }
 
+// The font's numbers are held to these: a character up to 255 pixels wide or
+// high, a weight from 0 to 1000 (700 bold). A saturated number (4000000000) would
+// otherwise turn negative as a pixel count.
+constexpr std::uint32_t kMaxCharPixels = 255;
+constexpr std::uint32_t kMaxFontWeight = 1000;
+
+std::int32_t AtMost(std::uint32_t n, std::uint32_t high) { return static_cast<std::int32_t>(n < high ? n : high); }
+
 bool Yes(const std::string& v) { return !v.empty() && std::toupper(static_cast<unsigned char>(v[0])) == 'S'; }
 
 std::string_view TrimBlanks(std::string_view t) {
@@ -84,12 +92,12 @@ VideoSettings ReadVideoSettings(SettingReader read, std::int32_t work_width, std
   v.font_face = read("VIDEO", "FONTE", "Lucida Console");
   value = read("VIDEO", "LARGURALETRA", "");
   v.char_width = value.empty() ? static_cast<std::int32_t>(work_width / 1024.0 * 13)
-                               : static_cast<std::int32_t>(LeadingNumber(value));
+                               : AtMost(LeadingNumber(value), kMaxCharPixels);
   value = read("VIDEO", "ALTURALETRA", "");
   v.char_height = value.empty() ? static_cast<std::int32_t>(work_height / 734.0 * 28)
-                                : static_cast<std::int32_t>(LeadingNumber(value));
+                                : AtMost(LeadingNumber(value), kMaxCharPixels);
   value = read("VIDEO", "PESOLETRA", "700");
-  if (!value.empty()) v.font_weight = static_cast<std::int32_t>(LeadingNumber(value));
+  if (!value.empty()) v.font_weight = AtMost(LeadingNumber(value), kMaxFontWeight);
   value = read("VIDEO", "CANTOTELA", "SIM");
   if (!value.empty()) v.open_maximized = !Yes(value);
 

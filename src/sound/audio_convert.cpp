@@ -1,6 +1,8 @@
 // Conversion of blocks to 16-bit output samples with running linear interpolation.
 #include "sound/audio_convert.h"
 
+#include <algorithm>
+
 namespace sound {
 namespace {
 
@@ -67,7 +69,10 @@ std::size_t FrameConverter::Convert(const std::uint8_t* data, std::size_t length
   const std::uint64_t frames = length / fb;
   const std::uint64_t end = OutputTotal(in_done_ + frames);
   const std::size_t n = static_cast<std::size_t>(end - out_done_);
-  out.reserve(out.size() + n * out_channels_);
+  // Room grows geometrically: a stream's backlog (minutes of speech handed over at
+  // once) would be copied on every block by an exact reserve.
+  const std::size_t need = out.size() + n * out_channels_;
+  if (need > out.capacity()) out.reserve(std::max(need, 2 * out.capacity()));
   for (std::uint64_t t = out_done_; t < end; ++t) {
     // Output frame t sits at input position t * in / out: between input frames
     // i and i + 1, `num` parts of `out_rate_` past i. Past the block's last frame

@@ -14,19 +14,27 @@
 // Fast: a block is appended to the file and reported done when it is written;
 // nothing overlaps. The looping sound is recorded once, when it starts.
 //
+// A file that cannot be written any further (a full disk) keeps what was written
+// before, with a true header; the sound goes on unrecorded, and the loss is told on
+// standard error at the end and in the exit status.
+//
 // Deadlines: one message-queue deadline per back-end. platform::msgq::ResetForTests
 // forgets it, so tests make a new back-end after resetting the queue.
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/message_queue.h"
+#include "platform/program.h"
 #include "sound/audio_convert.h"
 #include "sound/audio_internal.h"
 #include "sound/audio_wav_writer.h"
 #include "sound/audio_wave_image.h"
+#include "sound/sample_queue.h"
 
 namespace sound {
 namespace {
@@ -63,15 +71,16 @@ class PacedStream final : public WaveStream {
   bool open_ = false;
   platform::HWND window_ = 0;
   FrameConverter converter_;
-  std::uint64_t start_ = 0;             // timeline frame of samples_[0]
-  std::uint64_t end_ = 0;               // timeline frame just past the last block
-  std::vector<std::int16_t> samples_;   // file: frames [start_, end_) not yet written
+  std::uint64_t end_ = 0;  // timeline frame just past the last block
+  SampleQueue samples_;    // file: the frames of [samples_.start(), end_) not yet written
   std::deque<Pending> pending_;
+  std::vector<std::int16_t> block_;  // fast: the block being converted
 };
 
 class PacedBackend final : public AudioBackend {
  public:
-  PacedBackend(bool fast, std::unique_ptr<WavWriter> file) : fast_(fast), file_(std::move(file)) {}
+  PacedBackend(bool fast, std::unique_ptr<WavWriter> file, std::string path)
+      : fast_(fast), file_(std::move(file)), path_(std::move(path)) {}
 
   ~PacedBackend() override {
     if (deadline_ >= 0) platform::msgq::CancelDeadline(deadline_);
@@ -99,7 +108,7 @@ class PacedBackend final : public AudioBackend {
         c.Reset(wave.format, kFileRate, 1);
         c.Convert(wave.samples, wave.length, loop_);
         if (fast_) {
-          file_->Append(loop_.data(), loop_.size());
+          Append(loop_.data(), loop_.size());
           loop_.clear();
         } else {
           loop_start_ = StartPosition(ms);
@@ -162,29 +171,22 @@ class PacedBackend final : public AudioBackend {
   // file, mixed and clipped, and forgets them.
   void Commit(std::uint64_t frame) {
     const std::uint64_t to = std::min(frame, Horizon(frame));
-    if (!file_ && committed_ < to) committed_ = to;
+    if ((!file_ || told_) && committed_ < to) committed_ = to;  // nothing (more) to write
     while (committed_ < to) {
       const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(to - committed_, kCommitChunk));
       MixInto(n);
       committed_ += n;
     }
-    for (auto& s : streams_) {
-      const std::uint64_t keep_from = std::min(committed_, s->end_);
-      if (keep_from > s->start_) {
-        const std::size_t drop = std::min<std::size_t>(static_cast<std::size_t>(keep_from - s->start_), s->samples_.size());
-        s->samples_.erase(s->samples_.begin(), s->samples_.begin() + static_cast<std::ptrdiff_t>(drop));
-        s->start_ = keep_from;
-      }
-    }
+    for (auto& s : streams_) s->samples_.DropBefore(std::min(committed_, s->end_));
   }
 
   void MixInto(std::size_t n) {
     mix_.assign(n, 0);
     const std::uint64_t from = committed_;
     for (const auto& s : streams_) {
-      const std::uint64_t a = std::max(from, s->start_);
-      const std::uint64_t b = std::min(from + n, s->start_ + s->samples_.size());
-      for (std::uint64_t f = a; f < b; ++f) mix_[f - from] += s->samples_[f - s->start_];
+      const std::uint64_t a = std::max(from, s->samples_.start());
+      const std::uint64_t b = std::min(from + n, s->samples_.end());
+      for (std::uint64_t f = a; f < b; ++f) mix_[f - from] += s->samples_.At(f);
     }
     if (looping_ && !loop_.empty()) {
       for (std::size_t i = 0; i < n; ++i) {
@@ -195,7 +197,21 @@ class PacedBackend final : public AudioBackend {
     out_.resize(n);
     for (std::size_t i = 0; i < n; ++i)
       out_[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(mix_[i], -32768, 32767));
-    file_->Append(out_.data(), n);
+    Append(out_.data(), n);
+  }
+
+  // Writes to the file; the first failure is told once.
+  void Append(const std::int16_t* samples, std::size_t count) {
+    if (file_->Append(samples, count) || told_) return;
+    told_ = true;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(file_->frames()) / kFileRate);
+    std::string kept = seconds;
+    for (char& c : kept)
+      if (c == '.') c = ',';
+    platform::HoldForStandardError("Não foi possível gravar o som em \"" + path_ + "\": " + file_->failure() +
+                                   ". O arquivo guarda só os primeiros " + kept + " segundos.");
+    if (platform::ExitCode() == 0) platform::SetExitCode(kExitSoundFileFailed);
   }
 
   // One deadline: the next block end, or the next file update while looping.
@@ -236,6 +252,8 @@ class PacedBackend final : public AudioBackend {
 
   const bool fast_;
   std::unique_ptr<WavWriter> file_;
+  const std::string path_;
+  bool told_ = false;  // a write failure was told
   std::vector<std::unique_ptr<PacedStream>> streams_;
   int deadline_ = -1;
   std::uint64_t anchor_ms_ = 0;     // clock time of anchor_frame_
@@ -261,11 +279,10 @@ int PacedStream::Write(const std::uint8_t* data, std::uint32_t length, std::intp
   if (!open_ || (!data && length)) return kDeviceError;
   PacedBackend& b = *owner_;
   if (b.fast_) {
-    if (b.file_) {
-      samples_.clear();
-      converter_.Convert(data, length, samples_);
-      b.file_->Append(samples_.data(), samples_.size());
-      samples_.clear();
+    if (b.file_ && !b.told_) {
+      block_.clear();
+      converter_.Convert(data, length, block_);
+      b.Append(block_.data(), block_.size());
     }
     platform::msgq::PostMessage(window_, platform::MM_WOM_DONE, id_, token);
     return kDeviceOk;
@@ -274,10 +291,10 @@ int PacedStream::Write(const std::uint8_t* data, std::uint32_t length, std::intp
   b.Sync(ms);
   const std::uint64_t at = std::max(b.StartPosition(ms), end_);
   if (at > end_) {  // idle: what it played is written already
-    samples_.clear();
-    start_ = end_ = at;
+    samples_.Restart(at);
+    end_ = at;
   }
-  end_ += b.file_ ? converter_.Convert(data, length, samples_) : converter_.Skip(length);
+  end_ += b.file_ ? converter_.Convert(data, length, samples_.Tail()) : converter_.Skip(length);
   pending_.push_back({token, end_});
   b.ArmDeadline(ms);
   return kDeviceOk;
@@ -288,8 +305,7 @@ void PacedStream::Cut() {
   const std::uint64_t ms = platform::MonotonicMs();
   b.Sync(ms);
   if (end_ > b.committed_) end_ = b.committed_;
-  start_ = end_;
-  samples_.clear();
+  samples_.Restart(end_);
 }
 
 void PacedStream::Reset() {
@@ -316,7 +332,7 @@ AudioBackend* CreatePacedBackend(bool fast, const std::string& path, std::string
     file = WavWriter::Create(path, kFileRate, error);
     if (!file) return nullptr;
   }
-  return new PacedBackend(fast, std::move(file));
+  return new PacedBackend(fast, std::move(file), path);
 }
 
 }  // namespace sound

@@ -25,6 +25,11 @@ AudioState& S() {
   return s;
 }
 
+// True when a choice asks for ",fast" pacing.
+bool AsksFast(std::string_view choice) {
+  return choice.size() >= kFastOption.size() && choice.substr(choice.size() - kFastOption.size()) == kFastOption;
+}
+
 bool Fail(std::string* error, std::string why) {
   if (error) *error = std::move(why);
   return false;
@@ -40,7 +45,7 @@ std::uintptr_t NextStreamId() {
 AudioBackend* CreateAudioBackend(std::string_view choice, std::string* error) {
   std::string ignored;
   if (!error) error = &ignored;
-  const bool fast = choice.size() >= kFastOption.size() && choice.substr(choice.size() - kFastOption.size()) == kFastOption;
+  const bool fast = AsksFast(choice);
   const std::string_view base = fast ? choice.substr(0, choice.size() - kFastOption.size()) : choice;
   if (base == "null") return CreatePacedBackend(fast, std::string(), error);
   if (base.substr(0, 5) == "file:") {
@@ -70,7 +75,8 @@ void StartAudio(const char* audio_option) {
   std::string error;
   AudioBackend* backend = CreateAudioBackend(choice, &error);
   if (!backend) {
-    backend = CreateAudioBackend("null", nullptr);
+    // Without the device asked for, the pacing asked for still holds.
+    backend = CreateAudioBackend(AsksFast(choice) ? "null,fast" : "null", nullptr);
     if (choice == "sdl")
       platform::HoldForStandardError("Sem dispositivo de som: o programa continua sem som. (" + error + ")");
     else

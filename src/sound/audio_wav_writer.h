@@ -22,19 +22,25 @@ class WavWriter {
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
-  // Appends samples and updates the header. After a write error (disk full) the
-  // file keeps what was written before it and later appends are ignored.
-  void Append(const std::int16_t* samples, std::size_t count);
+  // Appends samples and updates the header. False once writing has stopped: a
+  // write failed (disk full) or the file reached the 4 GB a WAV file can hold.
+  // The file then keeps the whole frames written before that, its header counts
+  // exactly those, and later appends are ignored.
+  bool Append(const std::int16_t* samples, std::size_t count);
   std::uint64_t frames() const { return data_bytes_ / 2; }
+  // Why writing stopped; empty while it goes on.
+  const std::string& failure() const { return failure_; }
 
  private:
   WavWriter(int fd, std::uint32_t rate) : fd_(fd), rate_(rate) {}
   bool WriteHeader();
+  // Stops writing for `reason` and makes the file's length and header agree.
+  void Fail(std::string reason);
 
   int fd_;
   std::uint32_t rate_;
   std::uint32_t data_bytes_ = 0;
-  bool failed_ = false;
+  std::string failure_;
 };
 
 }  // namespace sound

@@ -24,7 +24,7 @@ std::string SettingsFile() {
 }
 
 // The standard integer conversion: optional blanks, an optional sign, then digits
-// and nothing else. False for an empty or malformed text.
+// and nothing else. False for an empty or malformed text, or one outside 32 bits.
 bool StrictInteger(std::string_view text, std::int32_t& out) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
@@ -35,7 +35,7 @@ bool StrictInteger(std::string_view text, std::int32_t& out) {
   for (; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return false;
     n = n * 10 + (text[i] - '0');
-    if (n > INT32_MAX) return false;
+    if (n > (negative ? -static_cast<std::int64_t>(INT32_MIN) : INT32_MAX)) return false;
   }
   out = static_cast<std::int32_t>(negative ? -n : n);
   return true;
@@ -46,6 +46,18 @@ std::int32_t NumberOr(const std::string& value, std::int32_t fallback) {
   std::int32_t n = 0;
   return StrictInteger(value, n) ? n : fallback;
 }
+
+// The ranges the synthesizer's numbers are held to: a value outside is taken as
+// the nearest bound, so a mistyped setting can neither ask for gigabytes of sound
+// nor pause for days. Samples are at the diphone sets' 11025 Hz.
+struct Range {
+  std::int32_t low, high;
+  std::int32_t Clamp(std::int32_t n) const { return n < low ? low : n > high ? high : n; }
+};
+constexpr Range kUnitCutRange{0, 11025};      // "CORTEFON": up to a second cut off
+constexpr Range kUnitMinimumRange{0, 11025};  // "SOBRAFON"
+constexpr Range kTokenGapRange{0, 22050};     // "INTERPAL": up to two seconds
+constexpr Range kPauseRange{0, 5000};         // "PAUSA...", milliseconds
 
 // A yes/no setting: yes when not empty and not beginning with "N" or "n".
 bool Yes(const std::string& value) { return !value.empty() && value[0] != 'N' && value[0] != 'n'; }
@@ -89,18 +101,18 @@ void ApplySynthesizerSettings(std::int32_t speed) {
   auto key = [&](const char* name) { return ReadSuiteSetting("SINTETIZADOR", std::string(name) + n); };
   txinter::SetDiphoneSetName(key("DIFONES"));
   // The cut takes its leading digits (an empty value is 0); the other two numbers
-  // fall back to 0 when they are not numbers.
-  const std::int32_t cut = platform::ProfileStringToInt(key("CORTEFON"), 0);
-  const std::int32_t minimum = NumberOr(key("SOBRAFON"), 0);
-  const std::int32_t gap = NumberOr(key("INTERPAL"), 0);
+  // fall back to 0 when they are not numbers. Each is then held to its range.
+  const std::int32_t cut = kUnitCutRange.Clamp(platform::ProfileStringToInt(key("CORTEFON"), 0));
+  const std::int32_t minimum = kUnitMinimumRange.Clamp(NumberOr(key("SOBRAFON"), 0));
+  const std::int32_t gap = kTokenGapRange.Clamp(NumberOr(key("INTERPAL"), 0));
   const bool cut_speech = Yes(key("CORTAFALA"));
   const bool fast = Yes(key("RAPIDINHO"));
   txinter::SetDiphoneTiming(cut, minimum, gap);
   txwav::SetFastPlayback(fast);
   txwav::SetCutSpeech(cut_speech);
-  s.period_pause = NumberOr(key("PAUSAPONTO"), 250);
-  s.comma_pause = NumberOr(key("PAUSAVIRG"), 150);
-  s.colon_pause = NumberOr(key("PAUSADOISPONTOS"), 200);
+  s.period_pause = kPauseRange.Clamp(NumberOr(key("PAUSAPONTO"), 250));
+  s.comma_pause = kPauseRange.Clamp(NumberOr(key("PAUSAVIRG"), 150));
+  s.colon_pause = kPauseRange.Clamp(NumberOr(key("PAUSADOISPONTOS"), 200));
 }
 
 std::int32_t SpeechSpeed() { return detail::S().speech_speed; }

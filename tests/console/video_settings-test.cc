@@ -112,6 +112,28 @@ TEST(VideoSettings, FontSizeFromTheKeysOrTheWorkArea) {
   EXPECT_EQ(v.font_face, "");  // empty: the system chooses
 }
 
+// The font's numbers are held to a sane range (a saturated number used to turn
+// negative as a pixel count).
+TEST(VideoSettings, AbsurdNumbersAreHeldToTheirRanges) {
+  const struct {
+    const char* value;
+    std::int32_t pixels;  // LARGURALETRA and ALTURALETRA
+    std::int32_t weight;  // PESOLETRA
+  } cases[] = {
+      {"2147483647", 255, 1000}, {"4294967296", 255, 1000}, {"99999999999999999999", 255, 1000},
+      {"-2147483648", 0, 0},     {"-1", 0, 0},               {"0", 0, 0},
+      {"255", 255, 255},         {"256", 255, 256},          {"1001", 255, 1000},
+  };
+  for (const auto& c : cases) {
+    const TxCrt::VideoSettings v = Read({{"VIDEO/LARGURALETRA", c.value},
+                                         {"VIDEO/ALTURALETRA", c.value},
+                                         {"VIDEO/PESOLETRA", c.value}});
+    EXPECT_EQ(v.char_width, c.pixels) << c.value;
+    EXPECT_EQ(v.char_height, c.pixels) << c.value;
+    EXPECT_EQ(v.font_weight, c.weight) << c.value;
+  }
+}
+
 class VideoSettingsFile : public ConsoleTest {};
 
 TEST_F(VideoSettingsFile, TheConsoleReadsTheWindowsDirectoryCopy) {

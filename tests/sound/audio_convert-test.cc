@@ -91,6 +91,25 @@ TEST(AudioConvert, BlocksYieldTheirExactShareOfFrames) {
   }
 }
 
+// A long backlog is built by appending block after block to one vector: its room
+// must grow geometrically, not by each block (which copied the whole backlog on
+// every block of an outside engine's speech).
+TEST(AudioConvert, AppendingBlocksReallocatesRarely) {
+  const std::vector<std::uint8_t> block(882 * 2, 0);
+  for (const WaveFormat& in : {WaveFormat{22050, 16, 1}, WaveFormat{11025, 8, 1}}) {
+    FrameConverter c;
+    c.Reset(in, 22050, 1);
+    std::vector<std::int16_t> out;
+    int growths = 0;
+    for (int i = 0; i < 1000; ++i) {
+      const std::size_t before = out.capacity();
+      c.Convert(block.data(), block.size(), out);
+      if (out.capacity() != before) ++growths;
+    }
+    EXPECT_LE(growths, 30) << in.bits << "-bit";
+  }
+}
+
 TEST(AudioConvert, SupportedFormats) {
   const struct {
     WaveFormat f;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +152,7 @@ TEST(AudioBackendByName, NamesAndErrors) {
       {"file:", nullptr, "sem caminho"},
       {"file:,fast", nullptr, "sem caminho"},
       {"file:/nonexistent-dir/x.wav", nullptr, "/nonexistent-dir/x.wav"},
+      {"file:/dev/full", nullptr, "/dev/full: No space left on device"},  // opens, takes nothing
       {"sdl,fast", nullptr, "sdl"},
       {"null,slow", nullptr, "desconhecida"},
       {"alsa", nullptr, "desconhecida"},
@@ -382,6 +385,41 @@ TEST_F(AudioTest, FileRecordsWhatPlaysAsItPlays) {
   for (int i = 0; i < 441; ++i) expected.push_back(loop[i % 8]);  // 20 ms of the loop
   EXPECT_EQ(ReadWav(path).samples, expected);
   EXPECT_EQ(Tokens(), (std::vector<std::intptr_t>{1, 2, 3}));
+  std::remove(path.c_str());
+}
+
+// A stop after minutes of speech handed over at once: every block is reported at
+// once, the file holds what played and nothing of the backlog, and the next
+// sound follows straight on.
+TEST_F(AudioTest, FileResetAfterALongBacklogDropsItAtOnce) {
+  const std::string path = TempPath("backlog.wav");
+  platform::UseManualMonotonicClock(1000);
+  std::unique_ptr<AudioBackend> b(CreateAudioBackend("file:" + path, nullptr));
+  ASSERT_NE(b, nullptr);
+  WaveStream* s = b->NewStream();
+  ASSERT_EQ(s->Open({kFileRate, 16, 1}, kWindow), 0);
+  const std::vector<std::uint8_t> block(882 * 2, 0x10);  // 40 ms of 0x1010
+  constexpr int kBlocks = 1500;                           // one minute
+  for (int t = 1; t <= kBlocks; ++t) {
+    ASSERT_EQ(s->Write(block.data(), static_cast<std::uint32_t>(block.size()), t), 0);
+    if (t % 25 == 0) platform::AdvanceMs(1);  // the engine outruns the clock
+  }
+  Pump();
+  EXPECT_EQ(done_.size(), 1u) << "60 ms have played: the first block only";
+  s->Reset();
+  Pump();
+  ASSERT_EQ(done_.size(), static_cast<std::size_t>(kBlocks));
+  for (int t = 1; t <= kBlocks; ++t) EXPECT_EQ(done_[t - 1].token, t);
+  EXPECT_EQ(ReadWav(path).samples.size(), 1323u) << "60 ms, what played before the stop";
+  const std::vector<std::uint8_t> next(2205 * 2, 0x20);
+  ASSERT_EQ(s->Write(next.data(), static_cast<std::uint32_t>(next.size()), kBlocks + 1), 0);
+  platform::AdvanceMs(100);
+  Pump();
+  b.reset();
+  const auto samples = ReadWav(path).samples;
+  ASSERT_EQ(samples.size(), 1323u + 2205u);
+  EXPECT_EQ(samples[1322], 0x1010);
+  EXPECT_EQ(samples[1323], 0x2020);
   std::remove(path.c_str());
 }
 
@@ -664,6 +702,95 @@ TEST(AudioStartDeathTest, NoDeviceMeansNullAndANotice) {
         },
         ::testing::ExitedWithCode(3), c.notice);
   }
+}
+
+// When the file asked for cannot be had, the program goes on without sound at the
+// pacing asked for: ",fast" stays instant, without it blocks take their time.
+TEST_F(AudioTest, WithoutTheFileTheAskedPacingHolds) {
+  const struct {
+    const char* option;
+    bool instant;
+  } cases[] = {
+      {"file:/dev/full,fast", true},
+      {"file:/nonexistent-dir/x.wav,fast", true},
+      {"sdl,fast", true},
+      {"file:/dev/full", false},
+      {"file:/nonexistent-dir/x.wav", false},
+  };
+  platform::UseManualMonotonicClock(1000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    done_.clear();
+    StartAudio(c.option);
+    EXPECT_STREQ(Audio().Name(), "null");
+    WaveStream* s = Audio().NewStream();
+    ASSERT_EQ(s->Open({kFileRate, 16, 1}, kWindow), 0);
+    const auto block = Bytes(2205 * 2, 0);  // 100 ms
+    ASSERT_EQ(s->Write(block.data(), static_cast<std::uint32_t>(block.size()), 1), 0);
+    Pump();
+    EXPECT_EQ(done_.size(), c.instant ? 1u : 0u);
+    EndAudio();
+    platform::ResetProgramForTests();
+  }
+}
+
+// A disk that fills while recording: the program goes on, the file keeps what was
+// written with a true header, also when it ends through the normal exit (as a
+// signal ends it), and the loss is told on standard error and in the exit status.
+class AudioDiskFullDeathTest : public AudioTest {
+ protected:
+  static ssize_t FillingDisk(int fd, const void* data, std::size_t n, off_t at) {
+    if (at >= room_) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return ::pwrite(fd, data, std::min<std::size_t>(n, static_cast<std::size_t>(room_ - at)), at);
+  }
+  static off_t room_;
+};
+off_t AudioDiskFullDeathTest::room_ = 0;
+
+TEST_F(AudioDiskFullDeathTest, TheLossIsToldAndTheFileStaysTrue) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string path = ::testing::TempDir() + "kelbris-diskfull.wav";
+  const struct {
+    const char* what;
+    const char* pacing;   // appended to "file:PATH"
+    off_t room;           // bytes of the file the disk takes
+    int status;
+    const char* told;
+    std::size_t frames;   // in the file at the end
+  } cases[] = {
+      {"fast, room enough", ",fast", 1 << 20, 0, "^$", 3 * 2205},
+      {"fast, full in the second block", ",fast", 44 + 2205 * 2 + 1001, kExitSoundFileFailed,
+       "gravar o som em .*kelbris-diskfull.wav.: No space left on device.*primeiros 0,1 segundos", 2205 + 500},
+      {"real time, room enough", "", 1 << 20, 0, "^$", 2 * 2205},
+      {"real time, full at 50 ms", "", 44 + 1102 * 2, kExitSoundFileFailed, "No space left on device", 1102},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(path.c_str());
+    EXPECT_EXIT(
+        {
+          room_ = c.room;
+          detail::FileSys().pwrite = FillingDisk;
+          platform::UseManualMonotonicClock(1000);
+          platform::ResetProgramForTests();
+          StartAudio(("file:" + path + c.pacing).c_str());
+          WaveStream* s = Audio().NewStream();
+          if (s->Open({kFileRate, 16, 1}, kWindow) != 0) std::abort();
+          const auto block = Bytes(2205 * 2, 0x11);  // 100 ms
+          for (int t = 1; t <= 3; ++t) s->Write(block.data(), static_cast<std::uint32_t>(block.size()), t);
+          platform::AdvanceMs(150);
+          Pump();
+          platform::AdvanceMs(50);  // the end comes 200 ms in, amid the third block
+          platform::ExitProgram();
+        },
+        ::testing::ExitedWithCode(c.status), c.told);
+    const Wav w = ReadWav(path);
+    EXPECT_EQ(w.samples.size(), c.frames);
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -103,6 +106,38 @@ TEST_F(SuiteSettingTest, SynthesizerSettingsForTheSpeed) {
   EXPECT_EQ(txwin::CommaPause(), 150);  // missing: the default
   EXPECT_EQ(txinter::DiphoneSetName(), "");
   txwav::SetCutSpeech(false);
+}
+
+// Absurd numbers are held to each key's range: INT_MIN as a cut asked for 2 GB of
+// sound, 2000000000 as a pause waited 23 days. A number beyond 32 bits is not a
+// number (its default), except for the cut, which wraps as its leading digits do.
+TEST_F(SuiteSettingTest, SynthesizerNumbersAreHeldToTheirRanges) {
+  const struct {
+    const char* key;
+    std::int32_t (*get)();
+    std::int32_t high;
+    std::int32_t beyond_32_bits;  // what 99999999999 gives
+  } keys[] = {
+      {"CORTEFON", txinter::UnitCut, 11025, 11025},  // wraps to 1215752191
+      {"SOBRAFON", txinter::UnitMinimum, 11025, 0},
+      {"INTERPAL", txinter::TokenGap, 22050, 0},
+      {"PAUSAPONTO", txwin::PeriodPause, 5000, 250},
+      {"PAUSAVIRG", txwin::CommaPause, 5000, 150},
+      {"PAUSADOISPONTOS", txwin::ColonPause, 5000, 200},
+  };
+  for (const auto& k : keys) {
+    const std::int64_t values[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 7, k.high, k.high + 1, INT32_MAX};
+    for (const std::int64_t v : values) {
+      Write(windir_, std::string("[SINTETIZADOR]\n") + k.key + "3=" + std::to_string(v) + "\n");
+      txwin::ApplySynthesizerSettings(3);
+      EXPECT_EQ(k.get(), std::clamp<std::int64_t>(v, 0, k.high)) << k.key << "=" << v;
+    }
+    Write(windir_, std::string("[SINTETIZADOR]\n") + k.key + "3=99999999999\n");
+    txwin::ApplySynthesizerSettings(3);
+    EXPECT_EQ(k.get(), k.beyond_32_bits) << k.key << "=99999999999";
+  }
+  txwav::SetCutSpeech(false);
+  txwav::SetFastPlayback(false);
 }
 
 }  // namespace
