@@ -1,6 +1,6 @@
 // Cost of drawing the console on a terminal: time and bytes written (counter
 // "bytes") for a first full frame, one changed cell and a scroll of a text screen,
-// with the 16 ANSI colours (truecolor:0) and 24-bit colour (truecolor:1).
+// with the 16 ANSI colours (colours:0), the 256-colour table (colours:1) and 24-bit colour (colours:2).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -59,7 +59,7 @@ void Report(benchmark::State& state, std::size_t bytes) {
 
 void BM_TermRenderFirstFrame(benchmark::State& state) {
   term_render::Renderer r;
-  term_render::Configure(r, state.range(0) != 0, kIdentity);
+  term_render::Configure(r, static_cast<term_render::ColourMode>(state.range(0)), kIdentity);
   Frame f = TextScreen(0);
   std::string out;
   out.reserve(1 << 17);
@@ -71,11 +71,11 @@ void BM_TermRenderFirstFrame(benchmark::State& state) {
   }
   Report(state, out.size());
 }
-BENCHMARK(BM_TermRenderFirstFrame)->ArgName("truecolor")->Arg(0)->Arg(1);
+BENCHMARK(BM_TermRenderFirstFrame)->ArgName("colours")->Arg(0)->Arg(1)->Arg(2);
 
 void BM_TermRenderOneCell(benchmark::State& state) {
   term_render::Renderer r;
-  term_render::Configure(r, state.range(0) != 0, kIdentity);
+  term_render::Configure(r, static_cast<term_render::ColourMode>(state.range(0)), kIdentity);
   Frame frames[2] = {TextScreen(0), TextScreen(0)};
   frames[1].chars[12 * kColumns + 40] = 'x';
   std::string out;
@@ -89,12 +89,12 @@ void BM_TermRenderOneCell(benchmark::State& state) {
   }
   Report(state, out.size());
 }
-BENCHMARK(BM_TermRenderOneCell)->ArgName("truecolor")->Arg(0)->Arg(1);
+BENCHMARK(BM_TermRenderOneCell)->ArgName("colours")->Arg(0)->Arg(1)->Arg(2);
 
 // Every row moves up by one, a new line enters at the bottom.
 void BM_TermRenderScroll(benchmark::State& state) {
   term_render::Renderer r;
-  term_render::Configure(r, state.range(0) != 0, kIdentity);
+  term_render::Configure(r, static_cast<term_render::ColourMode>(state.range(0)), kIdentity);
   std::vector<Frame> frames;
   for (int i = 0; i < kTextLines; ++i) frames.push_back(TextScreen(i));
   std::string out;
@@ -110,6 +110,6 @@ void BM_TermRenderScroll(benchmark::State& state) {
   }
   Report(state, updates ? bytes / updates : 0);
 }
-BENCHMARK(BM_TermRenderScroll)->ArgName("truecolor")->Arg(0)->Arg(1);
+BENCHMARK(BM_TermRenderScroll)->ArgName("colours")->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
