@@ -1,19 +1,34 @@
 // Converting a legacy presentation with LibreOffice and reading the result.
+//
+// The converter runs in a process group of its own, so that all of it (soffice
+// starts soffice.bin) is killed at once, and every way out cleans it and its
+// scratch folder: the end of the conversion, its time-out, a close request that
+// arrives while it runs (the wait pumps the message queue), the program's end
+// routines, and, for an end that runs no code of ours (a fatal signal, SIGKILL, a
+// forced exit), a guardian shell that outlives the program: it holds the other end
+// of a socket, and when that closes without having been told "done" it kills the
+// group and removes the folder.
 #include "presentation/legacy.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
+#include "platform/message_queue.h"
+#include "platform/program.h"
 #include "presentation/readers.h"
 
 extern char** environ;
@@ -47,27 +62,172 @@ std::string FindOffice() {
   return {};
 }
 
-// A temporary directory removed with the object.
-class ScratchDir {
- public:
-  explicit ScratchDir(const std::string& file) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") +
-                          "/kelbris-convert-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw OpenError(OpenFailure::kNeedsLibreOffice, file, "no temporary directory");
-    }
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+// The conversion in progress: what every way out must clean.
+struct Conversion {
+  pid_t leader = -1;     // the converter, until reaped
+  pid_t group = -1;      // its process group (the leader's pid), until killed
+  std::string scratch;   // the scratch folder (profile and output), until removed
+  int guardian_fd = -1;  // our end of the guardian's socket
+  pid_t guardian = -1;
 };
+
+Conversion& Running() {
+  static Conversion conversion;
+  return conversion;
+}
+
+bool Active(const Conversion& c) { return c.group > 0 || !c.scratch.empty() || c.guardian_fd >= 0; }
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Reaps `pid`, waiting about `ms` milliseconds at most; true when it was reaped.
+bool ReapWithin(pid_t pid, int ms, int* status) {
+  for (int waited = 0;; waited += 5) {
+    const pid_t done = ::waitpid(pid, status, WNOHANG);
+    if (done == pid || (done < 0 && errno == ECHILD)) return done == pid;
+    if (waited >= ms) return false;
+    if (done == 0) Pause(5);
+  }
+}
+
+// Every signal at its default action and none blocked, but for `blocked`.
+void ResetSignals(posix_spawnattr_t* attr, std::initializer_list<int> blocked) {
+  sigset_t mask, defaults;
+  sigemptyset(&mask);
+  for (int s : blocked) sigaddset(&mask, s);
+  sigemptyset(&defaults);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD, SIGWINCH, SIGUSR1, SIGUSR2}) {
+    sigaddset(&defaults, s);
+  }
+  posix_spawnattr_setsigmask(attr, &mask);
+  posix_spawnattr_setsigdefault(attr, &defaults);
+  // A process group of its own: out of reach of the terminal's signals and killed whole.
+  posix_spawnattr_setpgroup(attr, 0);
+  posix_spawnattr_setflags(attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
+// Spawns `args` with `in_fd` (or /dev/null) as standard input and /dev/null as
+// output; the pid, or -1.
+pid_t Spawn(const std::vector<std::string>& args, int in_fd, std::initializer_list<int> blocked) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (in_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  for (int fd = 1; fd <= 2; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  ResetSignals(&attr, blocked);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  return spawned == 0 ? pid : -1;
+}
+
+// The guardian: reads lines (a process group, or "done") until its socket closes;
+// closed without "done", it kills the last group named and removes the folder.
+constexpr char kGuardianScript[] =
+    "group=\n"
+    "while read -r line; do\n"
+    "  case $line in\n"
+    "    done) exit 0 ;;\n"
+    "    *[!0-9]* | '') ;;\n"
+    "    *) group=$line ;;\n"
+    "  esac\n"
+    "done\n"
+    "[ -n \"$group\" ] && kill -s KILL -- \"-$group\" 2>/dev/null\n"
+    "rm -rf -- \"$1\"\n";
+
+void TellGuardian(const Conversion& c, const std::string& line) {
+  if (c.guardian_fd < 0) return;
+  const std::string text = line + "\n";
+  // A guardian gone is no reason to die of SIGPIPE.
+  while (::send(c.guardian_fd, text.data(), text.size(), MSG_NOSIGNAL) < 0 && errno == EINTR) {
+  }
+}
+
+// Without a guardian the conversion still runs; only an end that runs none of
+// our code would then leave it behind.
+void StartGuardian(Conversion& c) {
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
+  // The terminal's and a session's signals do not end it before its work is done.
+  c.guardian = Spawn({"/bin/sh", "-c", kGuardianScript, "kelbris-guardian", c.scratch}, fds[1],
+                     {SIGHUP, SIGINT, SIGTERM, SIGQUIT});
+  ::close(fds[1]);
+  if (c.guardian < 0) {
+    ::close(fds[0]);
+    return;
+  }
+  c.guardian_fd = fds[0];
+}
+
+// True while a process of the group still runs. A killed child of the leader is
+// reaped by init, which may take its time; as a zombie it has closed its files.
+bool GroupRuns(pid_t group) {
+  if (::kill(-group, 0) != 0) return false;
+  std::error_code error;
+  std::filesystem::directory_iterator proc("/proc", error);
+  if (error) return true;  // no /proc: only the bounded wait is left
+  for (const auto& entry : proc) {
+    std::ifstream in(entry.path() / "stat");
+    std::string stat;
+    std::getline(in, stat);
+    const std::size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) continue;
+    std::istringstream fields(stat.substr(paren + 1));
+    char state = 0;
+    long parent = 0, process_group = 0;
+    if (fields >> state >> parent >> process_group && process_group == group && state != 'Z' &&
+        state != 'X') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Kills the converter's process group, reaps its leader and waits (briefly) for
+// the rest of the group to stop, so that nothing writes in the scratch folder
+// while it is removed.
+void KillGroup(Conversion& c) {
+  if (c.group <= 0) return;
+  ::kill(-c.group, SIGKILL);
+  int status = 0;
+  if (c.leader > 0) ReapWithin(c.leader, 2000, &status);
+  c.leader = -1;
+  for (int waited = 0; waited < 1000 && GroupRuns(c.group); waited += 5) Pause(5);
+  c.group = -1;
+}
+
+// Ends the conversion wherever it stands: the group killed, the folder removed,
+// the guardian dismissed. Nothing is left to do afterwards.
+void Finish(Conversion& c) {
+  KillGroup(c);
+  if (!c.scratch.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(c.scratch, ignored);
+    c.scratch.clear();
+  }
+  if (c.guardian_fd >= 0) {
+    TellGuardian(c, "done");
+    ::close(c.guardian_fd);
+    c.guardian_fd = -1;
+  }
+  if (c.guardian > 0) {
+    int status = 0;
+    ReapWithin(c.guardian, 2000, &status);
+    c.guardian = -1;
+  }
+}
+
+// The program's end routine: a conversion still running is stopped.
+void EndConversion() { Finish(Running()); }
 
 // A file URL for a local path: bytes other than unreserved ones and '/' escaped.
 std::string FileUrl(const std::string& path) {
@@ -86,55 +246,60 @@ std::string FileUrl(const std::string& path) {
   return url;
 }
 
-// Runs the converter; true when it ended by itself with status 0.
-bool RunConverter(const std::vector<std::string>& args, std::uint64_t timeout_ms) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  for (int fd = 0; fd <= 2; ++fd) {
-    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+// While the converter runs, the program's messages go on being handled (keys are
+// kept, sound completions arrive); a close or quit message is taken out instead.
+bool CloseRequested(platform::Message& close) {
+  if (!platform::msgq::Started()) return false;
+  platform::Message msg;
+  while (platform::msgq::PeekMessage(msg)) {
+    if (msg.message == platform::WM_CLOSE || msg.message == platform::WM_QUIT) {
+      close = msg;
+      return true;
+    }
+    platform::msgq::DispatchMessage(msg);
   }
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // Its own process group (killed whole at the time-out), with the signals the
-  // message queue blocks unblocked and every signal at its default action.
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD, SIGWINCH, SIGUSR1, SIGUSR2}) {
-    sigaddset(&defaults, s);
+  return false;
+}
+
+enum class Outcome { kConverted, kFailed, kTimedOut, kClosed };
+
+// Runs the converter until it ends, its time runs out or a close is requested.
+// `detail` says how a failed converter ended.
+Outcome RunConverter(Conversion& c, const std::vector<std::string>& args, std::uint64_t timeout_ms,
+                     platform::Message& close, std::string& detail) {
+  const pid_t pid = Spawn(args, -1, {});
+  if (pid < 0) {
+    detail = "could not start " + args[0];
+    return Outcome::kFailed;
   }
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (spawned != 0) return false;
-
+  c.leader = c.group = pid;
+  TellGuardian(c, std::to_string(pid));
   // Real time, whatever clock the rest of the program runs on.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   int status = 0;
   for (;;) {
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
-    if (done < 0 && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ::kill(-pid, SIGKILL);
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      return false;
+    if (done < 0 && errno != EINTR) {
+      c.leader = -1;
+      detail = std::strerror(errno);
+      return Outcome::kFailed;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (std::chrono::steady_clock::now() >= deadline) return Outcome::kTimedOut;
+    if (CloseRequested(close)) return Outcome::kClosed;
+    Pause(20);
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  c.leader = -1;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Outcome::kConverted;
+  detail = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                               : "exit status " + std::to_string(WEXITSTATUS(status));
+  return Outcome::kFailed;
 }
+
+// Finishes the running conversion however the reading ends.
+struct FinishAtEnd {
+  ~FinishAtEnd() { Finish(Running()); }
+};
 
 }  // namespace
 
@@ -147,23 +312,51 @@ namespace detail {
 Presentation ReadLegacy(const std::string& path, const ReadLimits& limits) {
   const std::string office = FindOffice();
   if (office.empty()) throw OpenError(OpenFailure::kNeedsLibreOffice, path);
-  ScratchDir scratch(path);
-  const std::string out = scratch.path() + "/out";
   std::error_code error;
   // An absolute name: a file name can never be taken for an option.
   const std::string input = std::filesystem::absolute(path, error).lexically_normal().string();
   if (error) throw OpenError(OpenFailure::kMissing, path);
+  Conversion& c = Running();
+  // One at a time (a message handled during a conversion could ask for another).
+  if (Active(c)) throw OpenError(OpenFailure::kConversionFailed, path, "another conversion is running");
+  platform::RegisterUnitEnd("legacy", EndConversion);
+  const FinishAtEnd finish;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string scratch = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/kelbris-convert-XXXXXX";
+  if (::mkdtemp(scratch.data()) == nullptr) {
+    throw OpenError(OpenFailure::kConversionFailed, path, "no temporary directory");
+  }
+  c.scratch = scratch;
+  StartGuardian(c);
+  const std::string out = scratch + "/out";
   const std::vector<std::string> args = {
       office, "--headless", "--invisible", "--norestore", "--nologo", "--nolockcheck",
-      "--nodefault", "-env:UserInstallation=" + FileUrl(scratch.path() + "/profile"),
+      "--nodefault", "-env:UserInstallation=" + FileUrl(scratch + "/profile"),
       "--convert-to", "pptx", "--outdir", out, input};
-  if (!RunConverter(args, Converter().timeout_ms)) {
-    throw OpenError(OpenFailure::kDamaged, path, "LibreOffice could not convert it");
+  platform::Message close;
+  std::string detail;
+  switch (RunConverter(c, args, Converter().timeout_ms, close, detail)) {
+    case Outcome::kConverted: break;
+    case Outcome::kFailed: throw OpenError(OpenFailure::kConversionFailed, path, detail);
+    case Outcome::kTimedOut: throw OpenError(OpenFailure::kConversionTimedOut, path);
+    case Outcome::kClosed:
+      // Cleaned first, then the message goes where it would have gone: the main
+      // window ends the program, a quit is posted again for the loop that waits.
+      Finish(c);
+      if (close.message == platform::WM_QUIT) {
+        platform::msgq::PostQuitMessage(static_cast<int>(close.wParam));
+      } else {
+        platform::msgq::DispatchMessage(close);
+      }
+      throw OpenError(OpenFailure::kConversionFailed, path, "closed during the conversion");
   }
+  // What the converter may have left running goes before its output is read.
+  KillGroup(c);
   std::string converted;
   for (const auto& entry : std::filesystem::directory_iterator(out, error)) {
     if (entry.path().extension() == ".pptx") converted = entry.path().string();
   }
+  // LibreOffice ends with status 0 when it cannot load a file, and writes nothing.
   if (converted.empty()) throw OpenError(OpenFailure::kDamaged, path, "LibreOffice wrote nothing");
   Package package(converted, limits);
   Presentation deck = ReadOoxml(package, path, limits);
