@@ -1,19 +1,20 @@
 // Converting a legacy presentation with LibreOffice and reading the result.
 //
-// The converter runs in a process group of its own, so that all of it (soffice
-// starts soffice.bin) is killed at once, and every way out cleans it and its
-// scratch folder: the end of the conversion, its time-out, a close request that
-// arrives while it runs (the wait pumps the message queue), the program's end
+// The converter runs in a process group apart from the program's, so that all of
+// it (soffice starts soffice.bin) is killed at once, and every way out cleans it
+// and its scratch folder: the end of the conversion, its time-out, a close request
+// that arrives while it runs (the wait pumps the message queue), the program's end
 // routines, and, for an end that runs no code of ours (a fatal signal, SIGKILL, a
-// forced exit), a guardian shell that outlives the program: it holds the other end
-// of a socket, and when that closes without having been told "done" it kills the
-// group and removes the folder.
+// forced exit), a guardian shell. The guardian is started first and leads the
+// group the converter joins, so the group is known before the converter runs. It
+// waits on a pipe whose other end only the program holds; when that closes, it
+// leaves the group (setsid), kills it and removes the folder. The program's own
+// cleanup kills the guardian with the group.
 #include "presentation/legacy.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,11 +65,11 @@ std::string FindOffice() {
 
 // The conversion in progress: what every way out must clean.
 struct Conversion {
-  pid_t leader = -1;     // the converter, until reaped
-  pid_t group = -1;      // its process group (the leader's pid), until killed
+  pid_t converter = -1;  // until reaped
+  pid_t guardian = -1;   // until reaped
+  pid_t group = -1;      // the guardian's pid (the converter's without one), until killed
   std::string scratch;   // the scratch folder (profile and output), until removed
-  int guardian_fd = -1;  // our end of the guardian's socket
-  pid_t guardian = -1;
+  int guardian_fd = -1;  // our end of the guardian's pipe
 };
 
 Conversion& Running() {
@@ -90,8 +91,9 @@ bool ReapWithin(pid_t pid, int ms, int* status) {
   }
 }
 
-// Every signal at its default action and none blocked, but for `blocked`.
-void ResetSignals(posix_spawnattr_t* attr, std::initializer_list<int> blocked) {
+// Every signal at its default action and none blocked, but for `blocked`; the
+// process group `group` (0: a new one led by the process).
+void SetUpProcess(posix_spawnattr_t* attr, pid_t group, std::initializer_list<int> blocked) {
   sigset_t mask, defaults;
   sigemptyset(&mask);
   for (int s : blocked) sigaddset(&mask, s);
@@ -101,14 +103,15 @@ void ResetSignals(posix_spawnattr_t* attr, std::initializer_list<int> blocked) {
   }
   posix_spawnattr_setsigmask(attr, &mask);
   posix_spawnattr_setsigdefault(attr, &defaults);
-  // A process group of its own: out of reach of the terminal's signals and killed whole.
-  posix_spawnattr_setpgroup(attr, 0);
+  // Out of the program's process group: out of reach of the terminal's signals,
+  // and killed whole.
+  posix_spawnattr_setpgroup(attr, group);
   posix_spawnattr_setflags(attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
-// Spawns `args` with `in_fd` (or /dev/null) as standard input and /dev/null as
-// output; the pid, or -1.
-pid_t Spawn(const std::vector<std::string>& args, int in_fd, std::initializer_list<int> blocked) {
+// Spawns `args` with `in_fd` (or /dev/null) as standard input, /dev/null as
+// output and no other file of the program's; the pid, or -1.
+pid_t Spawn(const std::vector<std::string>& args, int in_fd, pid_t group, std::initializer_list<int> blocked) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -120,9 +123,10 @@ pid_t Spawn(const std::vector<std::string>& args, int in_fd, std::initializer_li
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   }
   for (int fd = 1; fd <= 2; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  ResetSignals(&attr, blocked);
+  SetUpProcess(&attr, group, blocked);
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -130,45 +134,31 @@ pid_t Spawn(const std::vector<std::string>& args, int in_fd, std::initializer_li
   return spawned == 0 ? pid : -1;
 }
 
-// The guardian: reads lines (a process group, or "done") until its socket closes;
-// closed without "done", it kills the last group named and removes the folder.
+// The guardian: waits for the end of its standard input (a pipe), then leaves
+// its group and kills it (the converter with whatever it started) and removes the
+// folder. Its standard input ends when the program ends, however it ends.
 constexpr char kGuardianScript[] =
-    "group=\n"
-    "while read -r line; do\n"
-    "  case $line in\n"
-    "    done) exit 0 ;;\n"
-    "    *[!0-9]* | '') ;;\n"
-    "    *) group=$line ;;\n"
-    "  esac\n"
-    "done\n"
-    "[ -n \"$group\" ] && kill -s KILL -- \"-$group\" 2>/dev/null\n"
-    "rm -rf -- \"$1\"\n";
+    "while read -r line; do :; done\n"
+    "exec /usr/bin/setsid /bin/sh -c 'kill -s KILL -- \"-$1\"; rm -rf -- \"$2\"' kelbris-guardian \"$$\" \"$1\"\n";
 
-void TellGuardian(const Conversion& c, const std::string& line) {
-  if (c.guardian_fd < 0) return;
-  const std::string text = line + "\n";
-  // A guardian gone is no reason to die of SIGPIPE.
-  while (::send(c.guardian_fd, text.data(), text.size(), MSG_NOSIGNAL) < 0 && errno == EINTR) {
-  }
-}
-
-// Without a guardian the conversion still runs; only an end that runs none of
-// our code would then leave it behind.
+// Without a guardian the converter leads its own group and the conversion still
+// runs; only an end that runs none of our code would then leave it behind.
 void StartGuardian(Conversion& c) {
   int fds[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
+  if (::pipe2(fds, O_CLOEXEC) != 0) return;
   // The terminal's and a session's signals do not end it before its work is done.
-  c.guardian = Spawn({"/bin/sh", "-c", kGuardianScript, "kelbris-guardian", c.scratch}, fds[1],
+  c.guardian = Spawn({"/bin/sh", "-c", kGuardianScript, "kelbris-guardian", c.scratch}, fds[0], 0,
                      {SIGHUP, SIGINT, SIGTERM, SIGQUIT});
-  ::close(fds[1]);
+  ::close(fds[0]);
   if (c.guardian < 0) {
-    ::close(fds[0]);
+    ::close(fds[1]);
     return;
   }
-  c.guardian_fd = fds[0];
+  c.guardian_fd = fds[1];
+  c.group = c.guardian;
 }
 
-// True while a process of the group still runs. A killed child of the leader is
+// True while a process of the group still runs. What the converter started is
 // reaped by init, which may take its time; as a zombie it has closed its files.
 bool GroupRuns(pid_t group) {
   if (::kill(-group, 0) != 0) return false;
@@ -192,38 +182,27 @@ bool GroupRuns(pid_t group) {
   return false;
 }
 
-// Kills the converter's process group, reaps its leader and waits (briefly) for
-// the rest of the group to stop, so that nothing writes in the scratch folder
-// while it is removed.
-void KillGroup(Conversion& c) {
-  if (c.group <= 0) return;
-  ::kill(-c.group, SIGKILL);
-  int status = 0;
-  if (c.leader > 0) ReapWithin(c.leader, 2000, &status);
-  c.leader = -1;
-  for (int waited = 0; waited < 1000 && GroupRuns(c.group); waited += 5) Pause(5);
-  c.group = -1;
-}
-
-// Ends the conversion wherever it stands: the group killed, the folder removed,
-// the guardian dismissed. Nothing is left to do afterwards.
+// Ends the conversion wherever it stands: the group (guardian, converter and what
+// it started) killed, its processes reaped, and, once the group has stopped, so
+// that nothing writes in it any more, the folder removed.
 void Finish(Conversion& c) {
-  KillGroup(c);
+  if (c.group > 0) {
+    ::kill(-c.group, SIGKILL);
+    int status = 0;
+    for (pid_t* child : {&c.converter, &c.guardian}) {
+      if (*child > 0) ReapWithin(*child, 2000, &status);
+      *child = -1;
+    }
+    for (int waited = 0; waited < 1000 && GroupRuns(c.group); waited += 5) Pause(5);
+    c.group = -1;
+  }
   if (!c.scratch.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(c.scratch, ignored);
     c.scratch.clear();
   }
-  if (c.guardian_fd >= 0) {
-    TellGuardian(c, "done");
-    ::close(c.guardian_fd);
-    c.guardian_fd = -1;
-  }
-  if (c.guardian > 0) {
-    int status = 0;
-    ReapWithin(c.guardian, 2000, &status);
-    c.guardian = -1;
-  }
+  if (c.guardian_fd >= 0) ::close(c.guardian_fd);
+  c.guardian_fd = -1;
 }
 
 // The program's end routine: a conversion still running is stopped.
@@ -267,13 +246,18 @@ enum class Outcome { kConverted, kFailed, kTimedOut, kClosed };
 // `detail` says how a failed converter ended.
 Outcome RunConverter(Conversion& c, const std::vector<std::string>& args, std::uint64_t timeout_ms,
                      platform::Message& close, std::string& detail) {
-  const pid_t pid = Spawn(args, -1, {});
+  // Into the guardian's group, or a new one of its own (without a guardian, or
+  // when the guardian is gone and its group with it).
+  pid_t pid = c.group > 0 ? Spawn(args, -1, c.group, {}) : -1;
+  if (pid < 0) {
+    pid = Spawn(args, -1, 0, {});
+    if (pid > 0) c.group = pid;
+  }
   if (pid < 0) {
     detail = "could not start " + args[0];
     return Outcome::kFailed;
   }
-  c.leader = c.group = pid;
-  TellGuardian(c, std::to_string(pid));
+  c.converter = pid;
   // Real time, whatever clock the rest of the program runs on.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   int status = 0;
@@ -281,7 +265,7 @@ Outcome RunConverter(Conversion& c, const std::vector<std::string>& args, std::u
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) {
-      c.leader = -1;
+      c.converter = -1;
       detail = std::strerror(errno);
       return Outcome::kFailed;
     }
@@ -289,7 +273,7 @@ Outcome RunConverter(Conversion& c, const std::vector<std::string>& args, std::u
     if (CloseRequested(close)) return Outcome::kClosed;
     Pause(20);
   }
-  c.leader = -1;
+  c.converter = -1;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return Outcome::kConverted;
   detail = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
                                : "exit status " + std::to_string(WEXITSTATUS(status));
@@ -350,8 +334,6 @@ Presentation ReadLegacy(const std::string& path, const ReadLimits& limits) {
       }
       throw OpenError(OpenFailure::kConversionFailed, path, "closed during the conversion");
   }
-  // What the converter may have left running goes before its output is read.
-  KillGroup(c);
   std::string converted;
   for (const auto& entry : std::filesystem::directory_iterator(out, error)) {
     if (entry.path().extension() == ".pptx") converted = entry.path().string();
