@@ -109,9 +109,21 @@ void SetUpProcess(posix_spawnattr_t* attr, pid_t group, std::initializer_list<in
   posix_spawnattr_setflags(attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
+// The program's environment with TMPDIR set to `tmp`.
+std::vector<std::string> EnvironmentWithTmp(const std::string& tmp) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
+  }
+  env.push_back("TMPDIR=" + tmp);
+  return env;
+}
+
 // Spawns `args` with `in_fd` (or /dev/null) as standard input, /dev/null as
-// output and no other file of the program's; the pid, or -1.
-pid_t Spawn(const std::vector<std::string>& args, int in_fd, pid_t group, std::initializer_list<int> blocked) {
+// output, no other file of the program's and the environment `env` (empty: the
+// program's); the pid, or -1.
+pid_t Spawn(const std::vector<std::string>& args, int in_fd, pid_t group, std::initializer_list<int> blocked,
+            const std::vector<std::string>& env = {}) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -128,7 +140,10 @@ pid_t Spawn(const std::vector<std::string>& args, int in_fd, pid_t group, std::i
   posix_spawnattr_init(&attr);
   SetUpProcess(&attr, group, blocked);
   pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  std::vector<char*> envp;
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), env.empty() ? environ : envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   return spawned == 0 ? pid : -1;
@@ -248,9 +263,12 @@ Outcome RunConverter(Conversion& c, const std::vector<std::string>& args, std::u
                      platform::Message& close, std::string& detail) {
   // Into the guardian's group, or a new one of its own (without a guardian, or
   // when the guardian is gone and its group with it).
-  pid_t pid = c.group > 0 ? Spawn(args, -1, c.group, {}) : -1;
+  // LibreOffice's own temporary folder, which a killed LibreOffice leaves behind,
+  // inside the scratch folder too.
+  const std::vector<std::string> env = EnvironmentWithTmp(c.scratch);
+  pid_t pid = c.group > 0 ? Spawn(args, -1, c.group, {}, env) : -1;
   if (pid < 0) {
-    pid = Spawn(args, -1, 0, {});
+    pid = Spawn(args, -1, 0, {}, env);
     if (pid > 0) c.group = pid;
   }
   if (pid < 0) {

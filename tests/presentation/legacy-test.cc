@@ -142,6 +142,9 @@ TEST_F(LegacyConversion, EachWayAConverterFailsHasItsReasonAndLeavesNothing) {
       {"kills itself", "kill -KILL $$", 60000, OpenFailure::kConversionFailed},
       {"hangs", "sleep 1000", 300, OpenFailure::kConversionTimedOut},
       {"hangs with a grandchild", Grandchild() + "\nsleep 1000", 300, OpenFailure::kConversionTimedOut},
+      // As LibreOffice does in TMPDIR, and leaves there when it is killed.
+      {"hangs with a temporary folder of its own", "mkdir \"${TMPDIR:-/tmp}/lu1234.tmp\"\nsleep 1000", 300,
+       OpenFailure::kConversionTimedOut},
       {"ends leaving a grandchild running", Grandchild(), 60000, OpenFailure::kDamaged},
       {"writes nothing", "exit 0", 60000, OpenFailure::kDamaged},
   };
