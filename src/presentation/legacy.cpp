@@ -261,11 +261,11 @@ enum class Outcome { kConverted, kFailed, kTimedOut, kClosed };
 // `detail` says how a failed converter ended.
 Outcome RunConverter(Conversion& c, const std::vector<std::string>& args, std::uint64_t timeout_ms,
                      platform::Message& close, std::string& detail) {
-  // Into the guardian's group, or a new one of its own (without a guardian, or
-  // when the guardian is gone and its group with it).
   // LibreOffice's own temporary folder, which a killed LibreOffice leaves behind,
   // inside the scratch folder too.
   const std::vector<std::string> env = EnvironmentWithTmp(c.scratch);
+  // Into the guardian's group, or a new one of its own (without a guardian, or
+  // when the guardian is gone and its group with it).
   pid_t pid = c.group > 0 ? Spawn(args, -1, c.group, {}, env) : -1;
   if (pid < 0) {
     pid = Spawn(args, -1, 0, {}, env);
