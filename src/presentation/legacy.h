@@ -1,7 +1,9 @@
 // Legacy presentation files (.ppt, .pps, .sxi) converted to Office Open XML by
-// LibreOffice, run as `soffice` with an argument vector (never a shell), a
-// private profile directory and a temporary output directory, both removed
-// afterwards, and a time-out after which the converter is killed.
+// LibreOffice, run as `soffice` with an argument vector (never a shell), in a
+// process group of its own, with a private profile directory and a temporary
+// output directory, both removed afterwards, and a time-out after which the
+// converter is killed. A close request (SIGTERM, SIGHUP) that arrives during the
+// conversion stops it at once; so does any end of the program.
 #pragma once
 
 #include <cstdint>

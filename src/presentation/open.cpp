@@ -1,8 +1,12 @@
 // Opening a presentation file: telling its format by content, the typed error and
 // its Portuguese messages.
-#include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/cp1252_literal.h"
 #include "presentation/readers.h"
@@ -20,6 +24,11 @@ std::string FailureMessage(OpenFailure reason) {
     case OpenFailure::kNeedsLibreOffice:
       return std::string("este formato precisa do LibreOffice"_cp1252);
     case OpenFailure::kTooLarge: return std::string("arquivo grande demais"_cp1252);
+    case OpenFailure::kNoPermission: return std::string("sem permissão para ler o arquivo"_cp1252);
+    case OpenFailure::kConversionFailed:
+      return std::string("o LibreOffice não conseguiu converter o arquivo"_cp1252);
+    case OpenFailure::kConversionTimedOut:
+      return std::string("a conversão pelo LibreOffice demorou demais"_cp1252);
   }
   return {};
 }
@@ -74,19 +83,46 @@ OpenFailure CompoundFileFailure(const std::string& head) {
                                               : OpenFailure::kNeedsLibreOffice;
 }
 
+// What an errno of opening the file means to a reader.
+OpenFailure FailureOfErrno(int error) {
+  return error == EACCES || error == EPERM ? OpenFailure::kNoPermission : OpenFailure::kMissing;
+}
+
+// Reads up to `size` bytes at `offset`; fewer only at the end of the file.
+std::string ReadAt(int fd, std::size_t size, off_t offset, const std::string& path) {
+  std::string bytes(size, '\0');
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, bytes.data() + done, size - done, offset + static_cast<off_t>(done));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw OpenError(OpenFailure::kDamaged, path, std::strerror(errno));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+// The open file, closed with the object.
+struct FileHandle {
+  int fd;
+  ~FileHandle() { ::close(fd); }
+};
+
 }  // namespace
 
 Presentation OpenPresentation(const std::string& path, const ReadLimits& limits) {
+  // Opened first: the errno tells a missing file from one that may not be read.
+  // Non-blocking, so that a FIFO named as a presentation does not hang the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw OpenError(FailureOfErrno(errno), path);
+  const FileHandle file{fd};
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    throw OpenError(OpenFailure::kMissing, path);
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw OpenError(OpenFailure::kMissing, path);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw OpenError(OpenFailure::kMissing, path);
   // Enough of the head to find a compound file's directory, never the whole file.
-  std::string head(static_cast<std::size_t>(std::min<off_t>(st.st_size, 1 << 20)), '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
+  const std::string head = ReadAt(fd, static_cast<std::size_t>(std::min<off_t>(st.st_size, 1 << 20)), 0, path);
 
   if (head.size() >= 8 && std::memcmp(head.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0) {
     const OpenFailure failure = CompoundFileFailure(head);
@@ -122,11 +158,7 @@ Presentation OpenPresentation(const std::string& path, const ReadLimits& limits)
     if (static_cast<std::uint64_t>(st.st_size) > limits.max_part_bytes) {
       throw OpenError(OpenFailure::kTooLarge, path);
     }
-    in.clear();
-    in.seekg(0);
-    std::string all(static_cast<std::size_t>(st.st_size), '\0');
-    in.read(all.data(), static_cast<std::streamsize>(all.size()));
-    return detail::ReadOdfContent(all, path, limits);
+    return detail::ReadOdfContent(ReadAt(fd, static_cast<std::size_t>(st.st_size), 0, path), path, limits);
   }
   throw OpenError(OpenFailure::kUnsupported, path);
 }

@@ -116,6 +116,9 @@ enum class OpenFailure {
   kUnsupported,
   kNeedsLibreOffice,
   kTooLarge,
+  kNoPermission,         // the file is there but may not be read
+  kConversionFailed,     // LibreOffice failed, was killed, or the wait was cut short
+  kConversionTimedOut,   // LibreOffice did not finish in its time and was killed
 };
 
 class OpenError : public std::runtime_error {

@@ -1,6 +1,9 @@
 // Opening files: the reasons of failure, the limits against hostile files, and the
 // real decks of the shared folder.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -78,6 +81,63 @@ TEST(Open, ReasonsOfFailure) {
 TEST(Open, MessagesArePortugueseCp1252) {
   EXPECT_EQ(presentation::FailureMessage(OpenFailure::kMissing), "arquivo n\xE3o encontrado");
   EXPECT_EQ(presentation::FailureMessage(OpenFailure::kNeedsLibreOffice), "este formato precisa do LibreOffice");
+  EXPECT_EQ(presentation::FailureMessage(OpenFailure::kNoPermission), "sem permiss\xE3o para ler o arquivo");
+  EXPECT_EQ(presentation::FailureMessage(OpenFailure::kConversionFailed),
+            "o LibreOffice n\xE3o conseguiu converter o arquivo");
+  EXPECT_EQ(presentation::FailureMessage(OpenFailure::kConversionTimedOut),
+            "a convers\xE3o pelo LibreOffice demorou demais");
+}
+
+// The reason a file fails to open for a user without privileges: root reads
+// every file, so the open runs in a child that gives root up when it has it.
+// The exit status carries the reason (100: opened, 101: could not give up root).
+int ReasonForAnOrdinaryUser(const std::string& file) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(101);
+    try {
+      OpenPresentation(file);
+    } catch (const presentation::OpenError& e) {
+      _exit(static_cast<int>(e.reason()));
+    }
+    _exit(100);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A file that may not be read was once said not to be there.
+TEST(Open, AFileThatMayNotBeReadIsNotMissing) {
+  TempDir dir;
+  FixtureDeck deck;
+  deck.slides = {{"slide1.xml", SlideXml(Sp(2, "a")), ""}};
+  const std::string readable = Write(dir, "readable.pptx", deck);
+  const std::string locked = Write(dir, "locked.pptx", deck);
+  std::filesystem::create_directory(dir.File("closed"));
+  const std::string inside = Write(dir, "closed/inside.pptx", deck);
+  namespace fs = std::filesystem;
+  const fs::perms all_read = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(dir.File(""), all_read);
+  fs::permissions(readable, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(locked, fs::perms::none);
+  fs::permissions(dir.File("closed"), fs::perms::none);  // no way to the file inside
+  struct Case {
+    std::string file;
+    int reason;
+  } cases[] = {
+      {readable, 100},
+      {locked, static_cast<int>(OpenFailure::kNoPermission)},
+      {inside, static_cast<int>(OpenFailure::kNoPermission)},
+      {dir.File("absent.pptx"), static_cast<int>(OpenFailure::kMissing)},
+  };
+  for (const Case& c : cases) {
+    const int reason = ReasonForAnOrdinaryUser(c.file);
+    if (reason == 101) GTEST_SKIP() << "cannot give up root here";
+    EXPECT_EQ(reason, c.reason) << c.file;
+  }
+  fs::permissions(dir.File("closed"), fs::perms::owner_all);
 }
 
 TEST(Open, LimitsAgainstHostileFiles) {

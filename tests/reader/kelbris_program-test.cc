@@ -2,6 +2,7 @@
 // a tiny voice made here, observed through the audible-event trace (which also
 // names each item as it is presented) and the screen it shows at the end.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -137,6 +138,47 @@ TEST_F(KelbrisProgram, OptionsAreExplained) {
   r = Kelbris({"--versao"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.output.find("opção desconhecida: --versao"), std::string::npos);
+}
+
+// SIGTERM while LibreOffice converts a legacy file (a fake one, first in PATH,
+// that starts a child, asks kelbris to end and hangs): kelbris ends at once, the
+// usual way, having killed the converter with its child and removed its scratch
+// folder; no failure to open is reported. It was once not heard until the
+// converter's two minutes had run out.
+TEST_F(KelbrisProgram, ASigtermDuringAConversionEndsItCleanly) {
+  fs::create_directory(dir_ + "bin");
+  fs::create_directory(dir_ + "tmp");
+  std::ofstream(dir_ + "old.ppt", std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)
+                                                    << std::string(600, '\0');
+  std::ofstream(dir_ + "bin/soffice") << "#!/bin/sh\necho $$ > '" << dir_ << "leader'\nsleep 1000 & echo $! > '"
+                                      << dir_ << "grandchild'\nkill -TERM $PPID\nsleep 1000\n";
+  fs::permissions(dir_ + "bin/soffice", fs::perms::owner_all);
+  // The program's environment is this one's.
+  const char* path = std::getenv("PATH");
+  const std::string saved_path = path != nullptr ? path : "/usr/bin:/bin";
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string saved_tmp = tmp != nullptr ? tmp : "";
+  setenv("PATH", (dir_ + "bin:" + saved_path).c_str(), 1);
+  setenv("TMPDIR", (dir_ + "tmp").c_str(), 1);
+  const auto r = Kelbris({dir_ + "old.ppt"});
+  setenv("PATH", saved_path.c_str(), 1);
+  tmp != nullptr ? setenv("TMPDIR", saved_tmp.c_str(), 1) : unsetenv("TMPDIR");
+
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_GE(r.status, 0) << "killed by the signal, not ended by the program";
+  EXPECT_EQ(r.output.find("Não foi possível abrir"), std::string::npos) << r.output;
+  for (const char* name : {"leader", "grandchild"}) {
+    std::ifstream in(dir_ + name);
+    pid_t pid = -1;
+    in >> pid;
+    ASSERT_GT(pid, 0) << name;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string state((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const bool gone = kill(pid, 0) != 0 || state.substr(state.rfind(')') + 2, 1) == "Z";
+    EXPECT_TRUE(gone) << name;
+    if (!gone) kill(pid, SIGKILL);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ + "tmp"));
 }
 
 }  // namespace

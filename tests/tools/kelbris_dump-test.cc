@@ -1,0 +1,108 @@
+// kelbris-dump on legacy files, with a fake LibreOffice first in PATH: the
+// reason a conversion failed is printed, and a dump ended by SIGTERM during the
+// conversion leaves no process and no scratch folder behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// True while the process runs (a zombie waiting to be reaped runs no more).
+bool Running(pid_t pid) {
+  if (pid <= 0 || kill(pid, 0) != 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t paren = all.rfind(')');
+  return paren == std::string::npos || paren + 2 >= all.size() || all[paren + 2] != 'Z';
+}
+
+class KelbrisDumpLegacy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kelbris-dump-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    fs::create_directory(dir_ + "/bin");
+    fs::create_directory(dir_ + "/tmp");
+    std::ofstream(dir_ + "/old.ppt", std::ios::binary)
+        << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(600, '\0');
+  }
+  void TearDown() override {
+    for (const char* name : {"leader", "grandchild"}) {
+      if (const pid_t pid = Pid(name); Running(pid)) kill(pid, SIGKILL);
+    }
+    fs::remove_all(dir_);
+  }
+
+  // A fake soffice that writes its pid to "leader" and runs `body`.
+  void FakeOffice(const std::string& body) {
+    const std::string script = dir_ + "/bin/soffice";
+    std::ofstream(script) << "#!/bin/sh\necho $$ > '" << dir_ << "/leader'\n" << body << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+  }
+  // The program's environment is this one's (a variable added twice would be
+  // read from its first place), with the fake first in PATH and TMPDIR here.
+  test_support::ProgramResult Dump() {
+    const char* path = std::getenv("PATH");
+    const std::string saved_path = path != nullptr ? path : "/usr/bin:/bin";
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string saved_tmp = tmp != nullptr ? tmp : "";
+    setenv("PATH", (dir_ + "/bin:" + saved_path).c_str(), 1);
+    setenv("TMPDIR", (dir_ + "/tmp").c_str(), 1);
+    test_support::ProgramResult r =
+        test_support::RunProgram({std::string(KELBRIS_BUILD_DIR) + "/bin/kelbris-dump", dir_ + "/old.ppt"}, {}, "", 60000);
+    setenv("PATH", saved_path.c_str(), 1);
+    tmp != nullptr ? setenv("TMPDIR", saved_tmp.c_str(), 1) : unsetenv("TMPDIR");
+    return r;
+  }
+  pid_t Pid(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name);
+    pid_t pid = -1;
+    in >> pid;
+    return pid;
+  }
+  bool NothingLeft() const {
+    return !Running(Pid("leader")) && !Running(Pid("grandchild")) && fs::is_empty(dir_ + "/tmp");
+  }
+
+  std::string dir_;
+};
+
+TEST_F(KelbrisDumpLegacy, AFailedConversionSaysSo) {
+  FakeOffice("exit 3");
+  const test_support::ProgramResult r = Dump();
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("error: o LibreOffice não conseguiu converter o arquivo"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("danificado"), std::string::npos) << r.output;
+  EXPECT_TRUE(NothingLeft());
+}
+
+// SIGTERM ends the dump at once (its default action: no code of ours runs), and
+// the converter with its child and its scratch folder go too. They were once
+// left running until the converter's own end.
+TEST_F(KelbrisDumpLegacy, EndedBySigtermDuringTheConversionLeavesNothing) {
+  FakeOffice("sleep 1000 & echo $! > '" + dir_ + "/grandchild'\nkill -TERM $PPID\nsleep 1000");
+  const auto started = std::chrono::steady_clock::now();
+  const test_support::ProgramResult r = Dump();
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, -1);  // killed by the signal
+  EXPECT_GT(Pid("grandchild"), 0);
+  bool clean = NothingLeft();
+  while (!clean && std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    clean = NothingLeft();
+  }
+  EXPECT_TRUE(clean) << "leader " << Pid("leader") << " grandchild " << Pid("grandchild");
+}
+
+}  // namespace
