@@ -2,6 +2,7 @@
 // its Portuguese messages.
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sys/stat.h>
 
 #include "platform/cp1252_literal.h"
@@ -74,9 +75,7 @@ OpenFailure CompoundFileFailure(const std::string& head) {
                                               : OpenFailure::kNeedsLibreOffice;
 }
 
-}  // namespace
-
-Presentation OpenPresentation(const std::string& path, const ReadLimits& limits) {
+Presentation OpenByContent(const std::string& path, const ReadLimits& limits) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     throw OpenError(OpenFailure::kMissing, path);
@@ -129,6 +128,20 @@ Presentation OpenPresentation(const std::string& path, const ReadLimits& limits)
     return detail::ReadOdfContent(all, path, limits);
   }
   throw OpenError(OpenFailure::kUnsupported, path);
+}
+
+}  // namespace
+
+Presentation OpenPresentation(const std::string& path, const ReadLimits& limits) {
+  try {
+    return OpenByContent(path, limits);
+  } catch (const std::bad_alloc&) {
+    // The limits keep a deck well inside memory; a machine short of it still
+    // hears why the file did not open.
+    throw OpenError(OpenFailure::kTooLarge, path, "out of memory");
+  } catch (const std::length_error&) {
+    throw OpenError(OpenFailure::kTooLarge, path, "out of memory");
+  }
 }
 
 }  // namespace presentation
