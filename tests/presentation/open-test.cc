@@ -7,6 +7,9 @@
 #include <iterator>
 #include <cstdlib>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "presentation/deck_fixture.h"
 #include "presentation/legacy.h"
 #include "presentation/presentation.h"
@@ -187,6 +190,52 @@ TEST(Open, PartsReadCountAgainstTheDeck) {
   EXPECT_EQ(p.slides.size(), 5u);
   EXPECT_TRUE(p.truncated);
   EXPECT_EQ(OpenPresentation(dir.File("repeated.pptx")).slides.size(), 50u);
+}
+
+// Opens a file with the address space capped a little above what is in use, and
+// exits: 0 when the open fails as too large, 2 on another failure, 3 when it opens.
+[[noreturn]] void OpenWithLittleMemory(const std::string& file, const presentation::ReadLimits& limits) {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long pages = 0;
+  statm >> pages;
+  const rlim_t cap = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+  const rlimit limit{cap, cap};
+  setrlimit(RLIMIT_AS, &limit);
+  try {
+    OpenPresentation(file, limits);
+  } catch (const presentation::OpenError& e) {
+    std::_Exit(e.reason() == OpenFailure::kTooLarge ? 0 : 2);
+  }
+  std::_Exit(3);
+}
+
+// Memory running out while a deck is read is a clear failure, not an abort: the
+// limits are lifted and the address space capped so that allocation fails.
+TEST(Open, RunningOutOfMemoryIsTooLarge) {
+  TempDir dir;
+  const std::string slide = SlideXml(Sp(2, "big", "", "<a:p>" + TextRun(std::string(1000000, 'x')) + "</a:p>"));
+  std::string ids;
+  for (int n = 0; n < 4000; ++n) ids += "<p:sldId id=\"" + std::to_string(256 + n) + "\" r:id=\"rId10\"/>";
+  WriteZip(dir.File("memory.pptx"),
+           {{"[Content_Types].xml",
+             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Override "
+             "PartName=\"/ppt/presentation.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
+             "presentationml.presentation.main+xml\"/></Types>"},
+            {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                            "<Relationship Id=\"rId1\" Type=\"" + kRel + "officeDocument\" Target=\"ppt/presentation.xml\"/>"
+                            "</Relationships>"},
+            {"ppt/presentation.xml", std::string("<p:presentation ") + kNs + "><p:sldIdLst>" + ids +
+                                         "</p:sldIdLst></p:presentation>"},
+            {"ppt/_rels/presentation.xml.rels",
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+             "Id=\"rId10\" Type=\"" + kRel + "slide\" Target=\"slides/slide1.xml\"/></Relationships>"},
+            {"ppt/slides/slide1.xml", slide}});
+  presentation::ReadLimits unlimited;
+  unlimited.max_text_bytes = ~std::uint64_t{0};
+  unlimited.max_read_bytes = ~std::uint64_t{0};
+  unlimited.max_read_ms = 1 << 30;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(OpenWithLittleMemory(dir.File("memory.pptx"), unlimited), ::testing::ExitedWithCode(0), "");
 }
 
 // A zip cut before its central directory: the parts whose local data is whole are
