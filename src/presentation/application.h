@@ -9,7 +9,8 @@
 //   Presentations: Open(FileName[, ReadOnly, Untitled, WithWindow]) -> Presentation
 //     (fires PresentationOpen), Item(index or name), Count.
 //   Presentation: SlideShowSettings, SlideShowWindow (an error when its show is not
-//     running), Slides, FullName, Name, Path, Close (fires PresentationClose).
+//     running), Slides, FullName, Name, Path, Close (fires PresentationClose),
+//     Truncated (get: -1 when part of the file was left out for being too large).
 //   SlideShowSettings: Run -> SlideShowWindow, LoopUntilStopped (get, put),
 //     AdvanceMode (get, put: 1 manual, 2 slide timings).
 //   SlideShowWindow: View, Presentation.

@@ -344,6 +344,8 @@ class PresentationObject final : public ModelObject {
       state_->Close(deck_);
       return Variant();
     });
+    // Read-only: msoTrue when part of the file was left out for being too large.
+    Members().Property("Truncated", 8, [this](Arguments) { return Tri(deck_->model->truncated); });
   }
 
  private:

@@ -2,9 +2,11 @@
 // shapes in our order, text, alternative text, hidden pages, automatic advance
 // and notes.
 #include <algorithm>
+#include <climits>
 #include <map>
 
 #include "platform/cp1252.h"
+#include "presentation/budget.h"
 #include "presentation/readers.h"
 
 namespace presentation::detail {
@@ -13,49 +15,55 @@ namespace {
 std::string Cp(std::string_view utf8) { return platform::Utf8ToCp1252(utf8); }
 
 // Text inside a paragraph: spans, links and fields by their text; line breaks as
-// VT, tabs, runs of spaces.
-void AppendInline(const pugi::xml_node& node, std::string& out) {
+// VT, tabs, runs of spaces. Elements nested deeper than the limit are left out.
+void AppendInline(const pugi::xml_node& node, std::string& out, Budget& budget, int nesting) {
   for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
     if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
-      out += c.value();
+      budget.AppendText(out, c.value());
       continue;
     }
     if (c.type() != pugi::node_element) continue;
     const std::string_view name = LocalName(c);
     if (name == "line-break") {
-      out += '\v';
+      budget.AppendText(out, "\v");
     } else if (name == "tab") {
-      out += '\t';
+      budget.AppendText(out, "\t");
     } else if (name == "s") {
-      out.append(static_cast<std::size_t>(std::clamp(c.attribute("text:c").as_int(1), 1, 1000)), ' ');
+      budget.AppendRepeated(out, static_cast<std::size_t>(std::clamp(c.attribute("text:c").as_int(1), 1, 1000)), ' ');
     } else if (name == "note" || name == "annotation" || name == "bookmark" ||
                name == "soft-page-break") {
       continue;
+    } else if (nesting + 1 > budget.limits().max_nesting) {
+      budget.Omit();
     } else {
-      AppendInline(c, out);
+      AppendInline(c, out, budget, nesting + 1);
     }
   }
 }
 
 // Paragraphs (text:p, text:h, inside lists too) joined by CR.
-void AppendParagraphs(const pugi::xml_node& node, std::string& out, bool& first) {
+void AppendParagraphs(const pugi::xml_node& node, std::string& out, bool& first, Budget& budget, int nesting) {
   for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     const std::string_view name = LocalName(c);
     if (name == "p" || name == "h") {
-      if (!first) out += '\r';
+      if (!first) budget.AppendText(out, "\r");
       first = false;
-      AppendInline(c, out);
+      AppendInline(c, out, budget, nesting + 1);
     } else if (name == "list" || name == "list-item" || name == "list-header" || name == "section") {
-      AppendParagraphs(c, out, first);
+      if (nesting + 1 > budget.limits().max_nesting) {
+        budget.Omit();
+      } else {
+        AppendParagraphs(c, out, first, budget, nesting + 1);
+      }
     }
   }
 }
 
-std::string ParagraphsOf(const pugi::xml_node& node) {
+std::string ParagraphsOf(const pugi::xml_node& node, Budget& budget) {
   std::string out;
   bool first = true;
-  AppendParagraphs(node, out, first);
+  AppendParagraphs(node, out, first, budget, 0);
   return out;
 }
 
@@ -64,12 +72,12 @@ bool Blank(std::string_view text) {
                      [](char c) { return c == '\r' || c == '\v' || c == ' ' || c == '\t'; });
 }
 
-std::string TableText(const pugi::xml_node& table) {
+std::string TableText(const pugi::xml_node& table, Budget& budget) {
   std::string out;
   for (const pugi::xpath_node& cell : table.select_nodes(".//*[local-name()='table-cell']")) {
-    const std::string text = ParagraphsOf(cell.node());
+    const std::string text = ParagraphsOf(cell.node(), budget);
     if (Blank(text)) continue;
-    if (!out.empty()) out += '\r';
+    if (!out.empty()) budget.AppendText(out, "\r");
     out += text;
   }
   return out;
@@ -104,12 +112,12 @@ int DurationMs(std::string_view iso) {
       scale = 0;
     }
   }
-  return static_cast<int>(total * 1000 + 0.5);
+  return static_cast<int>(std::min(total * 1000 + 0.5, static_cast<double>(INT_MAX)));
 }
 
 class PageReader {
  public:
-  PageReader(const ReadLimits& limits, const std::string& path) : limits_(limits), path_(path) {}
+  explicit PageReader(Budget& budget) : budget_(budget), limits_(budget.limits()) {}
 
   std::vector<Shape> Read(const pugi::xml_node& page) {
     Walk(page, 0);
@@ -127,9 +135,10 @@ class PageReader {
       if (ns.substr(0, 5) != "draw:" && ns.substr(0, 4) != "dr3d") continue;
       if (name == "g") {
         if (depth + 1 > limits_.max_group_depth) {
-          throw OpenError(OpenFailure::kTooLarge, path_, "group depth");
+          budget_.Omit();
+        } else {
+          Walk(c, depth + 1);
         }
-        Walk(c, depth + 1);
       } else if (name != "layer-set") {
         Add(c, name, depth);
       }
@@ -138,12 +147,14 @@ class PageReader {
 
   void Add(const pugi::xml_node& node, std::string_view element, int depth) {
     if (static_cast<int>(shapes_.size()) >= limits_.max_shapes_per_slide) {
-      throw OpenError(OpenFailure::kTooLarge, path_, "shapes");
+      budget_.Omit();
+      return;
     }
+    if (!budget_.TakeShape()) return;
     Shape shape;
-    shape.name = Cp(node.attribute("draw:name").value());
-    std::string alt = Child(node, "desc").text().get();
-    if (alt.empty()) alt = Child(node, "title").text().get();
+    shape.name = Cp(budget_.Text(node.attribute("draw:name").value()));
+    std::string alt = budget_.Text(Child(node, "desc").text().get());
+    if (alt.empty()) alt = budget_.Text(Child(node, "title").text().get());
     shape.alternative_text = Cp(LineBreaksAsCr(alt));
     shape.group_depth = depth;
     const std::string_view cls = node.attribute("presentation:class").value();
@@ -154,11 +165,11 @@ class PageReader {
       if (pugi::xml_node box = Child(node, "text-box")) {
         shape.kind = ShapeKind::kText;
         shape.has_text_frame = true;
-        text = ParagraphsOf(box);
+        text = ParagraphsOf(box, budget_);
       } else if (pugi::xml_node table = Child(node, "table")) {
         shape.kind = ShapeKind::kTable;
         shape.has_text_frame = true;
-        text = TableText(table);
+        text = TableText(table, budget_);
       } else if (Child(node, "plugin")) {
         shape.kind = ShapeKind::kMedia;
       } else if (pugi::xml_node object = Child(node, "object")) {
@@ -170,11 +181,11 @@ class PageReader {
       }
     } else if (element == "connector" || element == "line") {
       shape.kind = element == "line" ? ShapeKind::kAutoShape : ShapeKind::kConnector;
-      text = ParagraphsOf(node);
+      text = ParagraphsOf(node, budget_);
     } else {
       shape.kind = ShapeKind::kAutoShape;
       shape.has_text_frame = true;
-      text = ParagraphsOf(node);
+      text = ParagraphsOf(node, budget_);
     }
     shape.is_placeholder = placeholder;
     if (placeholder && (shape.kind == ShapeKind::kText || shape.kind == ShapeKind::kOther)) {
@@ -187,8 +198,8 @@ class PageReader {
 
   static bool XmlTrueValue(std::string_view v) { return v == "true" || v == "1"; }
 
+  Budget& budget_;
   const ReadLimits& limits_;
-  const std::string& path_;
   std::vector<Shape> shapes_;
 };
 
@@ -230,11 +241,14 @@ Presentation ReadOdfContent(const std::string& content_xml, const std::string& p
   if (pugi::xml_node settings = Child(body, "settings")) {
     deck.loop = std::string_view(settings.attribute("presentation:endless").value()) == "true";
   }
+  Budget budget(limits);
   for (pugi::xml_node page = body.first_child(); page; page = page.next_sibling()) {
     if (LocalName(page) != "page") continue;
     if (static_cast<int>(deck.slides.size()) >= limits.max_slides) {
-      throw OpenError(OpenFailure::kTooLarge, path, "slides");
+      budget.Omit();
+      break;
     }
+    if (!deck.slides.empty() && !budget.MayReadAnotherSlide()) break;
     Slide slide;
     slide.index = static_cast<int>(deck.slides.size()) + 1;
     slide.number = slide.index;
@@ -247,18 +261,20 @@ Presentation ReadOdfContent(const std::string& content_xml, const std::string& p
         slide.advance_on_click = false;
       }
     }
-    PageReader reader(limits, path);
+    PageReader reader(budget);
     slide.shapes = reader.Read(page);
     if (pugi::xml_node notes = Child(page, "notes")) {
       for (pugi::xml_node f = notes.first_child(); f; f = f.next_sibling()) {
         if (std::string_view(f.attribute("presentation:class").value()) == "notes") {
-          slide.notes = Cp(ParagraphsOf(Child(f, "text-box")));
+          slide.notes = Cp(ParagraphsOf(Child(f, "text-box"), budget));
           break;
         }
       }
     }
     deck.slides.push_back(std::move(slide));
   }
+  if (deck.slides.empty() && budget.omitted()) throw OpenError(OpenFailure::kTooLarge, path, "nothing fits");
+  deck.truncated = budget.omitted();
   return deck;
 }
 

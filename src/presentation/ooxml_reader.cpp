@@ -1,13 +1,15 @@
 // Office Open XML presentations: package relationships, slide order, shapes in our
-// order, their text, alternative text, builds, timings and notes.
+// order, their text, alternative text, builds, timings (ooxml_timing.cpp) and notes.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <map>
-#include <set>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "platform/cp1252.h"
+#include "presentation/budget.h"
 #include "presentation/readers.h"
 
 namespace presentation::detail {
@@ -94,30 +96,35 @@ pugi::xml_node ChooseBranch(const pugi::xml_node& alternate) {
 }
 
 // The text of one a:p: runs, line breaks as VT, fields by their cached text.
-void AppendParagraph(const pugi::xml_node& p, std::string& out) {
+// Alternate content nested deeper than the limit is left out.
+void AppendParagraph(const pugi::xml_node& p, std::string& out, Budget& budget, int nesting = 0) {
   for (pugi::xml_node c = p.first_child(); c; c = c.next_sibling()) {
     const std::string_view name = LocalName(c);
     if (name == "r" || name == "fld") {
       for (pugi::xml_node t = c.first_child(); t; t = t.next_sibling()) {
-        if (LocalName(t) == "t") out += t.text().get();
+        if (LocalName(t) == "t") budget.AppendText(out, t.text().get());
       }
     } else if (name == "br") {
-      out += '\v';
+      budget.AppendText(out, "\v");
     } else if (name == "AlternateContent") {
-      if (pugi::xml_node branch = ChooseBranch(c)) AppendParagraph(branch, out);
+      if (nesting + 1 > budget.limits().max_nesting) {
+        budget.Omit();
+      } else if (pugi::xml_node branch = ChooseBranch(c)) {
+        AppendParagraph(branch, out, budget, nesting + 1);
+      }
     }
   }
 }
 
 // Paragraphs of a txBody joined by CR (UTF-8).
-std::string BodyText(const pugi::xml_node& body) {
+std::string BodyText(const pugi::xml_node& body, Budget& budget) {
   std::string out;
   bool first = true;
   for (pugi::xml_node p = body.first_child(); p; p = p.next_sibling()) {
     if (LocalName(p) != "p") continue;
-    if (!first) out += '\r';
+    if (!first) budget.AppendText(out, "\r");
     first = false;
-    AppendParagraph(p, out);
+    AppendParagraph(p, out, budget);
   }
   return out;
 }
@@ -129,7 +136,7 @@ bool Blank(std::string_view text) {
 
 // A table's text: cells row by row, one paragraph per non-empty cell, covered
 // cells of a merge skipped.
-std::string TableText(const pugi::xml_node& tbl) {
+std::string TableText(const pugi::xml_node& tbl, Budget& budget) {
   std::string out;
   for (pugi::xml_node tr = tbl.first_child(); tr; tr = tr.next_sibling()) {
     if (LocalName(tr) != "tr") continue;
@@ -138,7 +145,7 @@ std::string TableText(const pugi::xml_node& tbl) {
       if (XmlTrue(tc.attribute("hMerge"), false) || XmlTrue(tc.attribute("vMerge"), false)) {
         continue;
       }
-      const std::string cell = BodyText(Child(tc, "txBody"));
+      const std::string cell = BodyText(Child(tc, "txBody"), budget);
       if (Blank(cell)) continue;
       if (!out.empty()) out += '\r';
       out += cell;
@@ -163,53 +170,10 @@ void CollectLayoutTypes(const pugi::xml_node& tree, LayoutTypes& types) {
   }
 }
 
-struct SlideTiming {
-  std::map<int, Shape> effects;  // by shape id: animate, order, paragraphs
-  int click_steps = 0;
-};
-
-void ReadTiming(const pugi::xml_node& timing, SlideTiming& out) {
-  if (!timing) return;
-  const pugi::xpath_node seq = timing.select_node(".//*[local-name()='cTn'][@nodeType='mainSeq']");
-  if (!seq) return;
-  const pugi::xml_node list = Child(seq.node(), "childTnLst");
-  int clicks = 0;
-  for (pugi::xml_node par = list.first_child(); par; par = par.next_sibling()) {
-    if (LocalName(par) != "par") continue;
-    const pugi::xpath_node first = par.select_node(".//*[local-name()='cTn'][@presetClass]");
-    const std::string_view node_type =
-        first ? first.node().attribute("nodeType").value() : std::string_view("clickEffect");
-    if (node_type == "clickEffect" || node_type.empty() || clicks > 0) ++clicks;
-    const int step = std::max(1, clicks);
-    for (const pugi::xpath_node& effect : par.select_nodes(".//*[local-name()='cTn'][@presetClass]")) {
-      const bool entrance = std::string_view(effect.node().attribute("presetClass").value()) == "entr";
-      for (const pugi::xpath_node& target :
-           effect.node().select_nodes(".//*[local-name()='spTgt']")) {
-        const int spid = target.node().attribute("spid").as_int(0);
-        Shape& s = out.effects[spid];
-        if (!s.animate) {
-          s.animate = true;
-          s.animation_order = step;
-        }
-        const pugi::xpath_node range = target.node().select_node(".//*[local-name()='pRg']");
-        if (range && entrance) {
-          const int st = range.node().attribute("st").as_int(0);
-          const int end = std::min(range.node().attribute("end").as_int(st), st + 10000);
-          for (int p = st; p <= end; ++p) {
-            const bool known = std::any_of(s.paragraph_builds.begin(), s.paragraph_builds.end(),
-                                           [p](const ParagraphBuild& b) { return b.paragraph == p; });
-            if (!known) s.paragraph_builds.push_back({p, step});
-          }
-        }
-      }
-    }
-  }
-  out.click_steps = clicks;
-}
-
 // SmartArt text from the diagram's data model: one paragraph per non-empty node
 // (connection points and presentation points carry no text of their own).
-std::string DiagramText(const Package& package, const std::string& part, const std::string& path) {
+std::string DiagramText(const Package& package, const std::string& part, const std::string& path,
+                        Budget& budget) {
   const auto bytes = package.Read(part);
   if (!bytes) return {};
   pugi::xml_document doc;
@@ -219,9 +183,9 @@ std::string DiagramText(const Package& package, const std::string& part, const s
        doc.select_nodes("/*[local-name()='dataModel']/*[local-name()='ptLst']/*[local-name()='pt']")) {
     const std::string_view type = pt.node().attribute("type").value();
     if (!type.empty() && type != "node" && type != "asst") continue;
-    const std::string text = BodyText(Child(pt.node(), "t"));
+    const std::string text = BodyText(Child(pt.node(), "t"), budget);
     if (Blank(text)) continue;
-    if (!out.empty()) out += '\r';
+    if (!out.empty()) budget.AppendText(out, "\r");
     out += text;
   }
   return out;
@@ -229,12 +193,12 @@ std::string DiagramText(const Package& package, const std::string& part, const s
 
 class SlideReader {
  public:
-  SlideReader(const ReadLimits& limits, const std::string& path, const LayoutTypes& layout,
-              const Package& package, const Relationships& rels)
-      : limits_(limits), path_(path), layout_(layout), package_(package), rels_(rels) {}
+  SlideReader(Budget& budget, const std::string& path, const LayoutTypes& layout, const Package& package,
+              const Relationships& rels)
+      : budget_(budget), limits_(budget.limits()), path_(path), layout_(layout), package_(package), rels_(rels) {}
 
   std::vector<Shape> Read(const pugi::xml_node& tree) {
-    Walk(tree, 0);
+    Walk(tree, 0, 0);
     // Our order: the first title placeholder first, the rest as they stand.
     auto title = std::find_if(shapes_.begin(), shapes_.end(), [](const Shape& s) { return s.is_title; });
     if (title != shapes_.end()) std::rotate(shapes_.begin(), title, title + 1);
@@ -242,17 +206,22 @@ class SlideReader {
   }
 
  private:
-  void Walk(const pugi::xml_node& tree, int depth) {
+  // `depth` counts groups, `nesting` every element walked into; what lies deeper
+  // than their limits is left out.
+  void Walk(const pugi::xml_node& tree, int depth, int nesting) {
     for (pugi::xml_node c = tree.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       const std::string_view name = LocalName(c);
-      if (name == "AlternateContent") {
-        if (pugi::xml_node branch = ChooseBranch(c)) Walk(branch, depth);
+      if ((name == "AlternateContent" || name == "grpSp") && nesting + 1 > limits_.max_nesting) {
+        budget_.Omit();
+      } else if (name == "AlternateContent") {
+        if (pugi::xml_node branch = ChooseBranch(c)) Walk(branch, depth, nesting + 1);
       } else if (name == "grpSp") {
         if (depth + 1 > limits_.max_group_depth) {
-          throw OpenError(OpenFailure::kTooLarge, path_, "group depth");
+          budget_.Omit();
+        } else {
+          Walk(c, depth + 1, nesting + 1);
         }
-        Walk(c, depth + 1);
       } else if (name == "sp" || name == "pic" || name == "graphicFrame" || name == "cxnSp" ||
                  name == "contentPart") {
         Add(c, name, depth);
@@ -275,8 +244,10 @@ class SlideReader {
 
   void Add(const pugi::xml_node& node, std::string_view element, int depth) {
     if (static_cast<int>(shapes_.size()) >= limits_.max_shapes_per_slide) {
-      throw OpenError(OpenFailure::kTooLarge, path_, "shapes");
+      budget_.Omit();
+      return;
     }
+    if (!budget_.TakeShape()) return;
     pugi::xml_node nv;
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
       if (LocalName(c).substr(0, 2) == "nv") {
@@ -287,17 +258,17 @@ class SlideReader {
     const pugi::xml_node cnv = Child(nv, "cNvPr");
     Shape shape;
     shape.id = cnv.attribute("id").as_int(0);
-    shape.name = Cp(cnv.attribute("name").value());
+    shape.name = Cp(budget_.Text(cnv.attribute("name").value()));
     std::string_view alt = cnv.attribute("descr").value();
     if (alt.empty()) alt = cnv.attribute("title").value();
-    shape.alternative_text = Cp(LineBreaksAsCr(alt));
+    shape.alternative_text = Cp(LineBreaksAsCr(budget_.Text(alt)));
     shape.group_depth = depth;
     const PlaceholderInfo ph = Placeholder(nv);
     std::string text;
     if (element == "sp") {
       shape.has_text_frame = true;
       const pugi::xml_node body = Child(node, "txBody");
-      text = BodyText(body);
+      text = BodyText(body, budget_);
       const bool text_box = XmlTrue(Child(nv, "cNvSpPr").attribute("txBox"), false);
       shape.kind = text_box ? ShapeKind::kText : ShapeKind::kAutoShape;
       shape.is_title = ph.present && (ph.type == "title" || ph.type == "ctrTitle");
@@ -313,7 +284,7 @@ class SlideReader {
       if (EndsWith(uri, "/table")) {
         shape.kind = ShapeKind::kTable;
         shape.has_text_frame = true;
-        text = TableText(Child(data, "tbl"));
+        text = TableText(Child(data, "tbl"), budget_);
       } else if (EndsWith(uri, "/chart")) {
         shape.kind = ShapeKind::kChart;
       } else if (EndsWith(uri, "/diagram")) {
@@ -321,7 +292,7 @@ class SlideReader {
         shape.kind = ShapeKind::kDiagram;
         const auto rel = rels_.find(Attr(Child(data, "relIds"), "dm").value());
         if (rel != rels_.end() && !rel->second.external) {
-          text = DiagramText(package_, rel->second.target, path_);
+          text = DiagramText(package_, rel->second.target, path_, budget_);
           shape.has_text_frame = !text.empty();
         }
       } else if (EndsWith(uri, "/ole")) {
@@ -340,6 +311,7 @@ class SlideReader {
     shapes_.push_back(std::move(shape));
   }
 
+  Budget& budget_;
   const ReadLimits& limits_;
   const std::string& path_;
   const LayoutTypes& layout_;
@@ -363,16 +335,69 @@ DeckKind KindOfContentType(std::string_view type, const std::string& path) {
   throw OpenError(OpenFailure::kUnsupported, path, std::string(type));
 }
 
-std::string NotesText(const Package& package, const std::string& part, const std::string& path) {
+std::string NotesText(const Package& package, const std::string& part, const std::string& path,
+                      Budget& budget) {
   const auto bytes = package.Read(part);
   if (!bytes) return {};
   pugi::xml_document doc;
   ParseXml(doc, *bytes, path);
   for (const pugi::xpath_node& ph : doc.select_nodes("//*[local-name()='sp']/*[local-name()='nvSpPr']/*[local-name()='nvPr']/*[local-name()='ph'][@type='body']")) {
     const pugi::xml_node sp = ph.node().parent().parent().parent();
-    return Cp(BodyText(Child(sp, "txBody")));
+    return Cp(BodyText(Child(sp, "txBody"), budget));
   }
   return {};
+}
+
+// One slide of the deck at `index`; nullopt when its part is absent.
+std::optional<Slide> ReadSlide(const Package& package, const std::string& part, const std::string& path,
+                             int first_number, int index, std::map<std::string, LayoutTypes>& layouts,
+                             Budget& budget) {
+  const auto bytes = package.Read(part);
+  if (!bytes) return std::nullopt;
+  pugi::xml_document doc;
+  ParseXml(doc, *bytes, path);
+  const pugi::xml_node sld = doc.document_element();
+  const Relationships slide_rels = ReadRelationships(package, part, path);
+
+  const Relationship* layout_rel = FirstOfType(slide_rels, "/slideLayout");
+  const std::string layout_part = layout_rel != nullptr ? layout_rel->target : std::string();
+  if (!layouts.count(layout_part)) {
+    LayoutTypes& types = layouts[layout_part];
+    if (!layout_part.empty()) {
+      if (const auto layout_bytes = package.Read(layout_part)) {
+        pugi::xml_document layout;
+        ParseXml(layout, *layout_bytes, path);
+        CollectLayoutTypes(Child(Child(layout.document_element(), "cSld"), "spTree"), types);
+      }
+    }
+  }
+
+  Slide slide;
+  slide.index = index;
+  slide.number = static_cast<int>(std::clamp(static_cast<long long>(index) + first_number - 1,
+                                              static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+  slide.hidden = !XmlTrue(sld.attribute("show"), true);
+  SlideReader reader(budget, path, layouts[layout_part], package, slide_rels);
+  slide.shapes = reader.Read(Child(Child(sld, "cSld"), "spTree"));
+
+  pugi::xml_node transition = Child(sld, "transition");
+  if (!transition) {
+    for (pugi::xml_node c = sld.first_child(); c && !transition; c = c.next_sibling()) {
+      if (LocalName(c) == "AlternateContent") transition = Child(ChooseBranch(c), "transition");
+    }
+  }
+  if (pugi::xml_attribute adv = transition.attribute("advTm")) {
+    slide.advance_on_time = true;
+    slide.advance_ms = adv.as_int(0);
+  }
+  slide.advance_on_click = XmlTrue(transition.attribute("advClick"), true);
+
+  ReadSlideTiming(Child(sld, "timing"), slide);
+
+  if (const Relationship* notes = FirstOfType(slide_rels, "/notesSlide")) {
+    slide.notes = NotesText(package, notes->target, path, budget);
+  }
+  return slide;
 }
 
 }  // namespace
@@ -418,6 +443,7 @@ Presentation ReadOoxml(const Package& package, const std::string& path, const Re
   }
 
   std::map<std::string, LayoutTypes> layouts;
+  Budget budget(limits);
   const pugi::xml_node list = Child(pres.document_element(), "sldIdLst");
   for (pugi::xml_node id = list.first_child(); id; id = id.next_sibling()) {
     if (LocalName(id) != "sldId") continue;
@@ -428,89 +454,25 @@ Presentation ReadOoxml(const Package& package, const std::string& path, const Re
     }
     const auto found = pres_rels.find(rid.value());
     if (found == pres_rels.end() || found->second.external) continue;
-    const std::string& part = found->second.target;
-    const auto bytes = package.Read(part);
-    if (!bytes) continue;
     if (static_cast<int>(deck.slides.size()) >= limits.max_slides) {
-      throw OpenError(OpenFailure::kTooLarge, path, "slides");
+      budget.Omit();
+      break;
     }
-    pugi::xml_document doc;
-    ParseXml(doc, *bytes, path);
-    const pugi::xml_node sld = doc.document_element();
-    const Relationships slide_rels = ReadRelationships(package, part, path);
-
-    const Relationship* layout_rel = FirstOfType(slide_rels, "/slideLayout");
-    const std::string layout_part = layout_rel != nullptr ? layout_rel->target : std::string();
-    if (!layouts.count(layout_part)) {
-      LayoutTypes& types = layouts[layout_part];
-      if (!layout_part.empty()) {
-        if (const auto layout_bytes = package.Read(layout_part)) {
-          pugi::xml_document layout;
-          ParseXml(layout, *layout_bytes, path);
-          CollectLayoutTypes(Child(Child(layout.document_element(), "cSld"), "spTree"), types);
-        }
-      }
+    if (!deck.slides.empty() && !budget.MayReadAnotherSlide()) break;
+    // A slide that breaks a size limit ends the reading: the slides before it are
+    // the deck.
+    try {
+      std::optional<Slide> slide = ReadSlide(package, found->second.target, path, first_number,
+                                             static_cast<int>(deck.slides.size()) + 1, layouts, budget);
+      if (slide) deck.slides.push_back(std::move(*slide));
+    } catch (const OpenError& e) {
+      if (e.reason() != OpenFailure::kTooLarge) throw;
+      budget.Omit();
+      break;
     }
-
-    Slide slide;
-    slide.index = static_cast<int>(deck.slides.size()) + 1;
-    slide.number = slide.index + first_number - 1;
-    slide.hidden = !XmlTrue(sld.attribute("show"), true);
-    SlideReader reader(limits, path, layouts[layout_part], package, slide_rels);
-    slide.shapes = reader.Read(Child(Child(sld, "cSld"), "spTree"));
-
-    pugi::xml_node transition = Child(sld, "transition");
-    if (!transition) {
-      for (pugi::xml_node c = sld.first_child(); c && !transition; c = c.next_sibling()) {
-        if (LocalName(c) == "AlternateContent") transition = Child(ChooseBranch(c), "transition");
-      }
-    }
-    if (pugi::xml_attribute adv = transition.attribute("advTm")) {
-      slide.advance_on_time = true;
-      slide.advance_ms = adv.as_int(0);
-    }
-    slide.advance_on_click = XmlTrue(transition.attribute("advClick"), true);
-
-    const pugi::xml_node timing = Child(sld, "timing");
-    SlideTiming effects;
-    ReadTiming(timing, effects);
-    slide.click_steps = effects.click_steps;
-    std::map<int, std::pair<BuildKind, int>> builds;
-    for (const pugi::xpath_node& b : timing.select_nodes(".//*[local-name()='bldLst']/*")) {
-      const std::string_view name = LocalName(b.node());
-      const std::string_view build = b.node().attribute("build").value();
-      BuildKind kind = BuildKind::kWhole;
-      if (name == "bldP") {
-        if (build == "p") kind = BuildKind::kParagraph;
-        else if (build == "allAtOnce") kind = BuildKind::kAllAtOnce;
-        else if (build == "cust") kind = BuildKind::kCustom;
-      }
-      builds[b.node().attribute("spid").as_int(0)] = {kind, b.node().attribute("bldLvl").as_int(1)};
-    }
-    for (Shape& shape : slide.shapes) {
-      if (shape.id == 0) continue;
-      if (const auto e = effects.effects.find(shape.id); e != effects.effects.end()) {
-        shape.animate = true;
-        shape.animation_order = e->second.animation_order;
-        shape.paragraph_builds = e->second.paragraph_builds;
-        std::sort(shape.paragraph_builds.begin(), shape.paragraph_builds.end(),
-                  [](const ParagraphBuild& a, const ParagraphBuild& b) {
-                    return a.click != b.click ? a.click < b.click : a.paragraph < b.paragraph;
-                  });
-      }
-      if (const auto b = builds.find(shape.id); b != builds.end()) {
-        shape.build = b->second.first;
-        shape.build_level = b->second.second;
-      } else if (shape.animate) {
-        shape.build = BuildKind::kWhole;
-      }
-    }
-
-    if (const Relationship* notes = FirstOfType(slide_rels, "/notesSlide")) {
-      slide.notes = NotesText(package, notes->target, path);
-    }
-    deck.slides.push_back(std::move(slide));
   }
+  if (deck.slides.empty() && budget.omitted()) throw OpenError(OpenFailure::kTooLarge, path, "nothing fits");
+  deck.truncated = budget.omitted();
   return deck;
 }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "platform/cp1252_literal.h"
 #include "presentation/readers.h"
@@ -111,9 +113,7 @@ struct FileHandle {
   ~FileHandle() { ::close(fd); }
 };
 
-}  // namespace
-
-Presentation OpenPresentation(const std::string& path, const ReadLimits& limits) {
+Presentation OpenByContent(const std::string& path, const ReadLimits& limits) {
   // Opened first: the errno tells a missing file from one that may not be read.
   // Non-blocking, so that a FIFO named as a presentation does not hang the open.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -161,6 +161,20 @@ Presentation OpenPresentation(const std::string& path, const ReadLimits& limits)
     return detail::ReadOdfContent(ReadAt(fd, static_cast<std::size_t>(st.st_size), 0, path), path, limits);
   }
   throw OpenError(OpenFailure::kUnsupported, path);
+}
+
+}  // namespace
+
+Presentation OpenPresentation(const std::string& path, const ReadLimits& limits) {
+  try {
+    return OpenByContent(path, limits);
+  } catch (const std::bad_alloc&) {
+    // The limits keep a deck well inside memory; a machine short of it still
+    // hears why the file did not open.
+    throw OpenError(OpenFailure::kTooLarge, path, "out of memory");
+  } catch (const std::length_error&) {
+    throw OpenError(OpenFailure::kTooLarge, path, "out of memory");
+  }
 }
 
 }  // namespace presentation

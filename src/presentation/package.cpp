@@ -12,14 +12,6 @@
 
 namespace presentation::detail {
 
-Package::Package(const std::string& path, const ReadLimits& limits)
-    : path_(path), limits_(limits) {
-  int error = 0;
-  zip_ = zip_open(path.c_str(), ZIP_RDONLY, &error);
-  if (zip_ == nullptr) ScanLocalHeaders();
-  if (zip_ == nullptr && local_.empty()) throw OpenError(OpenFailure::kDamaged, path, "not a zip");
-}
-
 namespace {
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -27,6 +19,28 @@ std::string Lower(std::string_view s) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
+}  // namespace
+
+Package::Package(const std::string& path, const ReadLimits& limits)
+    : path_(path), limits_(limits) {
+  int error = 0;
+  zip_ = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (zip_ == nullptr) ScanLocalHeaders();
+  if (zip_ == nullptr && local_.empty()) throw OpenError(OpenFailure::kDamaged, path, "not a zip");
+  if (zip_ != nullptr) {
+    // libzip finds a name regardless of case only by trying every entry: one
+    // index, built once, keeps each lookup constant. The first of two names
+    // that differ only in case wins, as libzip's own search gives it.
+    const zip_int64_t entries = zip_get_num_entries(zip_, 0);
+    index_.reserve(static_cast<std::size_t>(std::max<zip_int64_t>(entries, 0)));
+    for (zip_int64_t i = 0; i < entries; ++i) {
+      const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), 0);
+      if (name != nullptr) index_.emplace(Lower(name), static_cast<std::uint64_t>(i));
+    }
+  }
+}
+
+namespace {
 std::uint32_t Le(const std::string& b, std::size_t at, int bytes) {
   std::uint32_t v = 0;
   for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
@@ -77,6 +91,9 @@ void Package::CheckSize(std::size_t size, std::uint64_t compressed, const std::s
       (size > (1u << 20) && size > limits_.max_ratio * (compressed + 1))) {
     throw OpenError(OpenFailure::kTooLarge, path_, name);
   }
+  if (read_bytes_ + size > limits_.max_read_bytes) {
+    throw OpenError(OpenFailure::kTooLarge, path_, "parts read: " + name);
+  }
 }
 
 std::optional<std::string> Package::ReadLocal(const std::string& name, const LocalEntry& entry) const {
@@ -119,18 +136,26 @@ Package::~Package() {
 
 bool Package::Has(std::string_view part) const {
   if (zip_ == nullptr) return local_.count(Lower(part)) != 0;
-  return zip_name_locate(zip_, std::string(part).c_str(), ZIP_FL_NOCASE) >= 0;
+  return index_.count(Lower(part)) != 0;
 }
 
 std::optional<std::string> Package::Read(std::string_view part) const {
   const std::string name(part);
+  std::optional<std::string> bytes;
   if (zip_ == nullptr) {
     const auto found = local_.find(Lower(part));
     if (found == local_.end()) return std::nullopt;
-    return ReadLocal(name, found->second);
+    bytes = ReadLocal(name, found->second);
+  } else {
+    const auto found = index_.find(Lower(part));
+    if (found == index_.end()) return std::nullopt;
+    bytes = ReadIndexed(name, found->second);
   }
-  const zip_int64_t index = zip_name_locate(zip_, name.c_str(), ZIP_FL_NOCASE);
-  if (index < 0) return std::nullopt;
+  if (bytes) read_bytes_ += bytes->size();
+  return bytes;
+}
+
+std::optional<std::string> Package::ReadIndexed(const std::string& name, std::uint64_t index) const {
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(zip_, index, 0, &st) != 0) {
@@ -139,7 +164,8 @@ std::optional<std::string> Package::Read(std::string_view part) const {
   if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
     throw OpenError(OpenFailure::kProtected, path_, name);
   }
-  if ((st.valid & ZIP_STAT_SIZE) && st.size > limits_.max_part_bytes) {
+  if ((st.valid & ZIP_STAT_SIZE) &&
+      (st.size > limits_.max_part_bytes || read_bytes_ + st.size > limits_.max_read_bytes)) {
     throw OpenError(OpenFailure::kTooLarge, path_, name);
   }
   zip_file_t* file = zip_fopen_index(zip_, index, 0);
@@ -165,9 +191,43 @@ std::optional<std::string> Package::Read(std::string_view part) const {
   return out;
 }
 
+namespace {
+
+// The length of a character reference to NUL at `at` ("&#0;", "&#x00;"...), or 0.
+std::size_t NulReferenceAt(const std::string& bytes, std::size_t at) {
+  std::size_t i = at + 2;
+  const bool hex = i < bytes.size() && (bytes[i] == 'x' || bytes[i] == 'X');
+  if (hex) ++i;
+  const std::size_t digits = i;
+  while (i < bytes.size() && bytes[i] == '0') ++i;
+  if (i == digits || i >= bytes.size() || bytes[i] != ';') return 0;
+  return i + 1 - at;
+}
+
+// The document without references to NUL: pugixml would decode one into a NUL
+// that ends its string, and the rest of the text would be lost. The reference
+// alone is dropped. Documents in UTF-16 or UTF-32 are left as they are.
+std::string WithoutNulReferences(const std::string& bytes) {
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t at = bytes.find("&#"); at != std::string::npos; at = bytes.find("&#", at + 2)) {
+    const std::size_t length = NulReferenceAt(bytes, at);
+    if (length == 0) continue;
+    out.append(bytes, copied, at - copied);
+    copied = at + length;
+  }
+  if (copied == 0) return {};
+  out.append(bytes, copied, std::string::npos);
+  return out;
+}
+
+}  // namespace
+
 void ParseXml(pugi::xml_document& doc, const std::string& bytes, const std::string& file) {
   const unsigned options = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_doctype;
-  const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), options);
+  const std::string cleaned = WithoutNulReferences(bytes);
+  const std::string& text = cleaned.empty() ? bytes : cleaned;
+  const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), options);
   if (!result) throw OpenError(OpenFailure::kDamaged, file, result.description());
 }
 

@@ -4,11 +4,12 @@
 
 #include <pugixml.hpp>
 
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "presentation/presentation.h"
 
@@ -20,7 +21,8 @@ class Package {
  public:
   // Throws OpenError (kDamaged) when the file is not a readable zip. A zip whose
   // central directory is lost (a truncated file) is read through its local
-  // headers instead, and recovered() says so.
+  // headers instead, and recovered() says so. Parts are found by name, whatever
+  // the case, in constant time however many entries the zip has.
   Package(const std::string& path, const ReadLimits& limits);
   ~Package();
   Package(const Package&) = delete;
@@ -28,7 +30,8 @@ class Package {
 
   bool Has(std::string_view part) const;
   // The part's bytes; nullopt when absent. Throws OpenError when the part is
-  // damaged or breaks the size limits.
+  // damaged or breaks the size limits; kTooLarge too once the parts read add up
+  // to more than the deck may read (ReadLimits::max_read_bytes).
   std::optional<std::string> Read(std::string_view part) const;
   bool recovered() const { return !local_.empty(); }
 
@@ -43,10 +46,13 @@ class Package {
   void ScanLocalHeaders();
   std::optional<std::string> ReadLocal(const std::string& name, const LocalEntry& entry) const;
   void CheckSize(std::size_t size, std::uint64_t compressed, const std::string& name) const;
+  std::optional<std::string> ReadIndexed(const std::string& name, std::uint64_t index) const;
 
   zip* zip_ = nullptr;
+  std::unordered_map<std::string, std::uint64_t> index_;  // entry by lower-case name
   std::string bytes_;  // the whole file, only when recovering from local headers
-  std::map<std::string, LocalEntry> local_;  // by lower-case name
+  std::unordered_map<std::string, LocalEntry> local_;  // by lower-case name
+  mutable std::uint64_t read_bytes_ = 0;  // of every part read so far
   std::string path_;
   ReadLimits limits_;
 };

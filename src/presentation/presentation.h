@@ -106,6 +106,10 @@ struct Presentation {
   // The file was damaged (a zip without its directory): these slides are what
   // could be read from it.
   bool recovered = false;
+  // Some of the file was left out because it broke a limit (too many slides or
+  // shapes, groups or text nested too deep, too much text, too long to read):
+  // these slides are what fitted.
+  bool truncated = false;
   std::vector<Slide> slides;
 };
 
@@ -138,13 +142,23 @@ class OpenError : public std::runtime_error {
 // The Portuguese message (CP1252) for a reason of failure.
 std::string FailureMessage(OpenFailure reason);
 
-// Limits against hostile files.
+// Limits against hostile files. A part or a deck that breaks a limit is read as
+// far as it fits and the rest is left out (Presentation::truncated says so); the
+// file is refused (kTooLarge) only when not even its first slide fits.
 struct ReadLimits {
   std::uint64_t max_part_bytes = 64u << 20;  // uncompressed size of one XML part
   std::uint64_t max_ratio = 200;  // uncompressed / compressed, above 1 MB
   int max_group_depth = 32;
   int max_slides = 5000;
   int max_shapes_per_slide = 5000;
+  // Elements walked inside one another: alternate content, spans, lists.
+  int max_nesting = 64;
+  // The deck as a whole: its text (names and descriptions too), its shapes, the
+  // uncompressed bytes of the parts read, and the time spent reading.
+  std::uint64_t max_text_bytes = 16u << 20;
+  int max_shapes = 100000;
+  std::uint64_t max_read_bytes = 512u << 20;
+  int max_read_ms = 20000;
 };
 
 // Opens an Office Open XML (.pptx .ppsx .pptm .ppsm .potx .potm, told apart by

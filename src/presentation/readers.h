@@ -11,6 +11,11 @@ namespace presentation::detail {
 // Office Open XML from an opened package. Throws OpenError.
 Presentation ReadOoxml(const Package& package, const std::string& path, const ReadLimits& limits);
 
+// A slide's timing (p:timing, possibly absent) onto its shapes, already read:
+// their animation, click order, build and paragraphs built; the slide's clicks.
+// A build range counts only the paragraphs a shape has.
+void ReadSlideTiming(const pugi::xml_node& timing, Slide& slide);
+
 // OpenDocument: content.xml of a package, or a flat .fodp document. Throws OpenError.
 Presentation ReadOdfContent(const std::string& content_xml, const std::string& path,
                             const ReadLimits& limits);

@@ -48,8 +48,8 @@ ReaderState& State();
 void ResetReaderForTests();
 
 // ---- Program flow and the item queue ------------------------------------------------
-// The text of an announcement ("PPNOMARQ", "PPDESIST", "PPARQNAO", "PPFIMAPR");
-// any other name is its own text.
+// The text of an announcement ("PPNOMARQ", "PPDESIST", "PPARQNAO", "PPFIMAPR",
+// "PPGRANDE"); any other name is its own text.
 std::string AnnouncementText(std::string_view name);
 // Writes the announcement's text (when line_ends >= 0) and line_ends line ends,
 // then plays its prompt when the recording exists, else speaks the text.
@@ -79,7 +79,7 @@ class TMyEvent {
 };
 
 // Creates the application, connects the event receiver, opens PresentationFile
-// and runs its show. Throws automation::AutomationError when any step fails.
+// (announcing "PPGRANDE" when part of it was left out) and runs its show. Throws automation::AutomationError when any step fails.
 void StartPowerPoint();
 // Asks the application to quit when it was started, and releases it.
 void QuitPowerPoint();

@@ -55,6 +55,7 @@ std::string AnnouncementText(std::string_view name) {
   if (name == "PPDESIST") return std::string("Desistiu");
   if (name == "PPARQNAO") return std::string("Arquivo inexistente");
   if (name == "PPFIMAPR") return std::string("Fim da apresentação"_cp1252);
+  if (name == "PPGRANDE") return std::string("A apresentação é grande demais; parte foi omitida"_cp1252);
   return std::string(name);
 }
 

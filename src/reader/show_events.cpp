@@ -139,8 +139,14 @@ void StartPowerPoint() {
   };
   sink->SetConnected(true);
   Put(s.PowerPointApp, "visible", Variant(true));
-  Call(Get(s.PowerPointApp, "presentations"), "open",
-       {Variant::TextRef(&s.PresentationFile), Variant(false), Variant(false), Variant(true)});
+  const Variant presentation =
+      Call(Get(s.PowerPointApp, "presentations"), "open",
+           {Variant::TextRef(&s.PresentationFile), Variant(false), Variant(false), Variant(true)});
+  // Part of the file was left out: the listener hears it before the first slide.
+  if (Get(presentation, "Truncated").AsBool()) {
+    Announce("PPGRANDE", 1);
+    txwin::WaitWhileSpeechBusy();
+  }
   Call(Get(Call(Get(s.PowerPointApp, "Presentations"), "Item", {Variant(1)}), "SlideShowSettings"), "Run");
 }
 

@@ -114,6 +114,23 @@ TEST_F(Application, PresentationsAndTheirNames) {
   EXPECT_EQ(Get(app_, "Visible").AsInteger(), -1);
 }
 
+// Truncated: -1 when part of the file was left out for being too large (here a
+// group nested past the limit), 0 for a whole deck; it cannot be written.
+TEST_F(Application, TruncatedSaysPartOfTheFileWasLeftOut) {
+  std::string deep = Sp(3, "fundo");
+  for (int i = 0; i < 40; ++i)
+    deep = "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"9\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" +
+           deep + "</p:grpSp>";
+  FixtureDeck part;
+  part.slides = {{"slide1.xml", SlideXml(Sp(2, "topo") + deep), ""}};
+  const Variant whole = Open(Write(dir_, "whole.pptx", ShapeKinds()));
+  const Variant truncated = Open(Write(dir_, "part.pptx", part));
+  EXPECT_EQ(Get(whole, "Truncated").AsInteger(), 0);
+  EXPECT_EQ(Get(truncated, "truncated").AsInteger(), -1);
+  EXPECT_EQ(Get(Get(truncated, "Slides"), "Count").AsInteger(), 1);
+  EXPECT_THROW(Put(truncated, "Truncated", false), AutomationError);
+}
+
 TEST_F(Application, FailedOpenSaysWhyInPortuguese) {
   std::ofstream(dir_.File("text.pptx")) << "not a presentation";
   struct Case {

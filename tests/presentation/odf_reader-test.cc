@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "presentation/deck_fixture.h"
 #include "presentation/presentation.h"
@@ -51,6 +53,74 @@ TEST(OdfReader, FlatDocument) {
   EXPECT_FALSE(p.slides[1].hidden);
   EXPECT_TRUE(p.slides[1].advance_on_time);
   EXPECT_EQ(p.slides[1].advance_ms, 5000);
+}
+
+// A flat document of one page holding `shapes`.
+std::string FlatPage(const std::string& shapes) {
+  return std::string(R"(<?xml version="1.0"?><office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0"><office:body><office:presentation>)") +
+         "<draw:page>" + shapes + "</draw:page></office:presentation></office:body></office:document>";
+}
+
+presentation::Presentation OpenFlat(const std::string& xml, const presentation::ReadLimits& limits = {}) {
+  presentation_test::TempDir dir;
+  const std::string file = dir.File("deck.fodp");
+  std::ofstream(file, std::ios::binary) << xml;
+  return presentation::OpenPresentation(file, limits);
+}
+
+std::string Nested(const std::string& open, const std::string& close, int depth, const std::string& inner) {
+  std::string xml;
+  for (int i = 0; i < depth; ++i) xml += open;
+  xml += inner;
+  for (int i = 0; i < depth; ++i) xml += close;
+  return xml;
+}
+
+// Spans and lists nested past the limit are left out (they once overflowed the
+// stack); the text around them is read and the deck says part was omitted.
+TEST(OdfReader, NestingTooDeepIsLeftOut) {
+  const int limit = presentation::ReadLimits().max_nesting;
+  const std::string span = "<text:span>", span_end = "</text:span>";
+  const std::string list = "<text:list><text:list-item>", list_end = "</text:list-item></text:list>";
+  struct Case {
+    const char* what;
+    std::string shape_text;
+    std::string text;
+    bool truncated;
+  } cases[] = {
+      {"spans within the limit", "<text:p>a" + Nested(span, span_end, limit - 1, "b") + "</text:p>", "ab", false},
+      {"spans too deep", "<text:p>a" + Nested(span, span_end, limit + 1, "b") + "</text:p>", "a", true},
+      {"many spans", "<text:p>a" + Nested(span, span_end, 70000, "b") + "</text:p>", "a", true},
+      {"lists within the limit", "<text:p>a</text:p>" + Nested(list, list_end, limit / 2 - 1, "<text:p>b</text:p>"),
+       "a\rb", false},
+      {"lists too deep", "<text:p>a</text:p>" + Nested(list, list_end, 40000, "<text:p>b</text:p>"), "a", true},
+  };
+  for (const Case& c : cases) {
+    const presentation::Presentation p =
+        OpenFlat(FlatPage("<draw:custom-shape draw:name=\"S\">" + c.shape_text + "</draw:custom-shape>"));
+    ASSERT_EQ(p.slides.size(), 1u) << c.what;
+    ASSERT_EQ(p.slides[0].shapes.size(), 1u) << c.what;
+    EXPECT_EQ(p.slides[0].shapes[0].text, c.text) << c.what;
+    EXPECT_EQ(p.truncated, c.truncated) << c.what;
+  }
+}
+
+// Runs of spaces count against the deck's text: a page of <text:s text:c="1000"/>
+// once grew memory a hundredfold.
+TEST(OdfReader, RunsOfSpacesStopAtTheTextBudget) {
+  presentation::ReadLimits limits;
+  limits.max_text_bytes = 5000;
+  std::string spaces;
+  for (int i = 0; i < 100; ++i) spaces += "<text:s text:c=\"1000\"/>";
+  const std::string shapes = "<draw:custom-shape draw:name=\"A\"><text:p>" + spaces + "</text:p></draw:custom-shape>"
+                             "<draw:custom-shape draw:name=\"B\"><text:p>b</text:p></draw:custom-shape>";
+  const presentation::Presentation p = OpenFlat(FlatPage(shapes), limits);
+  ASSERT_EQ(p.slides[0].shapes.size(), 2u);
+  EXPECT_EQ(p.slides[0].shapes[0].text.size(), 4999u);  // the name took one byte
+  EXPECT_EQ(p.slides[0].shapes[1].text, "");
+  EXPECT_TRUE(p.truncated);
 }
 
 }  // namespace

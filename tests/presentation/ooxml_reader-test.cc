@@ -197,6 +197,79 @@ TEST(OoxmlReader, ParagraphBuildsFromBldPAndTheTimingTree) {
   EXPECT_EQ(presentation::TextLevelEffect(slide.shapes[1]), 0);
 }
 
+// A build range counts only the paragraphs the shape has: a range reaching the
+// largest int once looped for ever, and many wide ranges took quadratic time.
+TEST(OoxmlReader, BuildRangesClampedToTheShapesParagraphs) {
+  const std::string body = "<a:p>" + TextRun("zero") + "</a:p><a:p>" + TextRun("one") + "</a:p><a:p>" +
+                           TextRun("two") + "</a:p>";
+  std::vector<std::array<int, 3>> wide;
+  for (int n = 0; n < 50; ++n) wide.push_back({3, n * 10000, n * 10000 + 10000});
+  struct Case {
+    const char* what;
+    std::vector<std::array<int, 3>> ranges;
+    std::vector<int> built;
+  } cases[] = {
+      {"to the largest int", {{3, 2147473647, 2147483647}}, {}},
+      {"from below zero", {{3, -5, 1}}, {0, 1}},
+      {"past the end", {{3, 1, 2147483647}}, {1, 2}},
+      {"fifty wide ranges", wide, {0, 1, 2}},
+      {"end before start", {{3, 2, 0}}, {}},
+  };
+  for (const Case& c : cases) {
+    const presentation::Shape s =
+        OneSlide(SlideXml(Sp(3, "Body", "", body), "", Timing("<p:bldP spid=\"3\" build=\"p\"/>", c.ranges)))
+            .slides[0]
+            .shapes[0];
+    std::vector<int> built;
+    for (const auto& b : s.paragraph_builds) built.push_back(b.paragraph);
+    EXPECT_EQ(built, c.built) << c.what;
+  }
+}
+
+// Alternate content nested past the limit is left out, the shapes around it are
+// read and the deck says that part was omitted (it once overflowed the stack).
+TEST(OoxmlReader, AlternateContentNestedTooDeepIsLeftOut) {
+  auto nested = [](int depth, const std::string& inner) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i) xml += "<mc:AlternateContent><mc:Fallback>";
+    xml += inner;
+    for (int i = 0; i < depth; ++i) xml += "</mc:Fallback></mc:AlternateContent>";
+    return xml;
+  };
+  presentation::ReadLimits limits;
+  const int deep = limits.max_nesting + 1;
+  struct Case {
+    int depth;
+    std::vector<std::string> names;
+    std::string text;
+    bool truncated;
+  } cases[] = {
+      {limits.max_nesting, {"top", "inner", "body"}, "ab", false},
+      {deep, {"top", "body"}, "a", true},
+      {7000, {"top", "body"}, "a", true},  // the part stays under 1 MB: no ratio limit
+  };
+  for (const Case& c : cases) {
+    const std::string run = nested(c.depth, TextRun("b"));
+    const std::string shapes = Sp(2, "top") + nested(c.depth, Sp(3, "inner")) +
+                               Sp(4, "body", "", "<a:p>" + TextRun("a") + run + "</a:p>");
+    const Presentation p = OneSlide(SlideXml(shapes));
+    EXPECT_EQ(Names(p.slides[0]), c.names) << c.depth;
+    EXPECT_EQ(p.slides[0].shapes.back().text, c.text) << c.depth;
+    EXPECT_EQ(p.truncated, c.truncated) << c.depth;
+  }
+}
+
+// A reference to NUL in a run is dropped alone; the rest of the run stays.
+TEST(OoxmlReader, NulCharacterReferenceDropsOnlyItself) {
+  for (const char* nul : {"&#0;", "&#x0;", "&#X00;", "&#000;"}) {
+    const std::string run = std::string("<a:r><a:t>ab") + nul + "cd</a:t></a:r>";
+    EXPECT_EQ(OneSlide(SlideXml(Sp(2, "S", "", "<a:p>" + run + "</a:p>"))).slides[0].shapes[0].text, "abcd") << nul;
+  }
+  // Other references are untouched.
+  const std::string run = "<a:r><a:t>&#48;&#x41;&amp;</a:t></a:r>";
+  EXPECT_EQ(OneSlide(SlideXml(Sp(2, "S", "", "<a:p>" + run + "</a:p>"))).slides[0].shapes[0].text, "0A&");
+}
+
 TEST(OoxmlReader, TextLevelEffectValues) {
   struct Case {
     const char* bld;

@@ -10,6 +10,9 @@
 #include <iterator>
 #include <cstdlib>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "presentation/deck_fixture.h"
 #include "presentation/legacy.h"
 #include "presentation/presentation.h"
@@ -152,21 +155,147 @@ TEST(Open, LimitsAgainstHostileFiles) {
   deck.slides = {{"slide1.xml", SlideXml(Sp(2, "a", "", "<a:p>" + TextRun(std::string(3000, 'x')) + "</a:p>")), ""}};
   EXPECT_EQ(FailureOf(Write(dir, "part.pptx", deck), small), OpenFailure::kTooLarge);
 
-  std::string nested = Sp(2, "deep");
-  for (int i = 0; i < 40; ++i) {
-    nested = "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"9\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" +
-             nested + "</p:grpSp>";
-  }
-  deck.slides = {{"slide1.xml", SlideXml(nested), ""}};
-  EXPECT_EQ(FailureOf(Write(dir, "deep.pptx", deck)), OpenFailure::kTooLarge);
+  // Nothing fits: the parts read by the deck as a whole already exceed its allowance.
+  presentation::ReadLimits none;
+  none.max_read_bytes = 100;
+  deck.slides = {{"slide1.xml", SlideXml(Sp(2, "a")), ""}};
+  EXPECT_EQ(FailureOf(Write(dir, "none.pptx", deck), none), OpenFailure::kTooLarge);
+}
 
-  presentation::ReadLimits few;
-  few.max_slides = 1;
-  few.max_shapes_per_slide = 2;
-  deck.slides = {{"slide1.xml", SlideXml(Sp(2, "a")), ""}, {"slide2.xml", SlideXml(Sp(2, "b")), ""}};
-  EXPECT_EQ(FailureOf(Write(dir, "slides.pptx", deck), few), OpenFailure::kTooLarge);
-  deck.slides = {{"slide1.xml", SlideXml(Sp(2, "a") + Sp(3, "b") + Sp(4, "c")), ""}};
-  EXPECT_EQ(FailureOf(Write(dir, "shapes.pptx", deck), few), OpenFailure::kTooLarge);
+std::string Groups(int depth, const std::string& inner) {
+  std::string xml = inner;
+  for (int i = 0; i < depth; ++i) {
+    xml = "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"9\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" +
+          xml + "</p:grpSp>";
+  }
+  return xml;
+}
+
+std::string SlideNames(const presentation::Presentation& p) {
+  std::string names;
+  for (const auto& slide : p.slides) {
+    names += "[";
+    for (const auto& shape : slide.shapes) names += shape.name + (shape.text.empty() ? "" : "=" + shape.text) + " ";
+    names += "]";
+  }
+  return names;
+}
+
+// Every limit of a deck reads what fits, stops there and says the rest was left
+// out; a deck of 5,001 slides or 33 nested groups was once refused whole.
+TEST(Open, LimitsReadWhatFitsAndSayTheRestWasLeftOut) {
+  TempDir dir;
+  auto limits = [](auto change) {
+    presentation::ReadLimits l;
+    change(l);
+    return l;
+  };
+  const FixtureSlide ab{"slide1.xml", SlideXml(Sp(2, "a") + Sp(3, "b")), ""};
+  const FixtureSlide c{"slide2.xml", SlideXml(Sp(2, "c")), ""};
+  const FixtureSlide d{"slide3.xml", SlideXml(Sp(2, "d")), ""};
+  struct Case {
+    const char* what;
+    std::vector<FixtureSlide> slides;
+    presentation::ReadLimits limits;
+    std::string read;
+    bool truncated;
+  } cases[] = {
+      {"within every limit", {ab, c, d}, {}, "[a=x b=x ][c=x ][d=x ]", false},
+      {"slides", {ab, c, d}, limits([](auto& l) { l.max_slides = 2; }), "[a=x b=x ][c=x ]", true},
+      {"shapes of a slide", {ab, c, d}, limits([](auto& l) { l.max_shapes_per_slide = 1; }), "[a=x ][c=x ][d=x ]", true},
+      {"shapes of the deck", {ab, c, d}, limits([](auto& l) { l.max_shapes = 2; }), "[a=x b=x ]", true},
+      {"text of the deck", {ab, c, d}, limits([](auto& l) { l.max_text_bytes = 3; }), "[a=x b ]", true},
+      {"reading time", {ab, c, d}, limits([](auto& l) { l.max_read_ms = 0; }), "[a=x b=x ]", true},
+      {"group depth",
+       {{"slide1.xml", SlideXml(Sp(2, "top") + Groups(33, Sp(3, "deep")) + Groups(32, Sp(4, "inside"))), ""}},
+       {},
+       "[top=x inside=x ]",
+       true},
+  };
+  for (const Case& k : cases) {
+    FixtureDeck deck;
+    deck.slides = k.slides;
+    const presentation::Presentation p = OpenPresentation(Write(dir, "deck.pptx", deck), k.limits);
+    EXPECT_EQ(SlideNames(p), k.read) << k.what;
+    EXPECT_EQ(p.truncated, k.truncated) << k.what;
+  }
+}
+
+// One big slide part named by many slide ids: the parts the deck reads are
+// counted as a whole, so reading stops instead of exhausting memory.
+TEST(Open, PartsReadCountAgainstTheDeck) {
+  TempDir dir;
+  const std::string slide = SlideXml(Sp(2, "big", "", "<a:p>" + TextRun(std::string(3000, 'x')) + "</a:p>"));
+  std::string ids, rels;
+  for (int n = 0; n < 50; ++n) ids += "<p:sldId id=\"" + std::to_string(256 + n) + "\" r:id=\"rId10\"/>";
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Override "
+       "PartName=\"/ppt/presentation.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
+       "presentationml.presentation.main+xml\"/></Types>"},
+      {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" Type=\"" + kRel + "officeDocument\" Target=\"ppt/presentation.xml\"/>"
+                      "</Relationships>"},
+      {"ppt/presentation.xml", std::string("<p:presentation ") + kNs + "><p:sldIdLst>" + ids +
+                                   "</p:sldIdLst></p:presentation>"},
+      {"ppt/_rels/presentation.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+       "Id=\"rId10\" Type=\"" + kRel + "slide\" Target=\"slides/slide1.xml\"/></Relationships>"},
+      {"ppt/slides/slide1.xml", slide}};
+  WriteZip(dir.File("repeated.pptx"), parts);
+  presentation::ReadLimits limits;
+  limits.max_read_bytes = 5 * slide.size() + slide.size() / 2;  // five slides, and the parts that are not slides
+  for (const auto& [name, bytes] : parts) limits.max_read_bytes += name == "ppt/slides/slide1.xml" ? 0 : bytes.size();
+  const presentation::Presentation p = OpenPresentation(dir.File("repeated.pptx"), limits);
+  EXPECT_EQ(p.slides.size(), 5u);
+  EXPECT_TRUE(p.truncated);
+  EXPECT_EQ(OpenPresentation(dir.File("repeated.pptx")).slides.size(), 50u);
+}
+
+// Opens a file with the address space capped a little above what is in use, and
+// exits: 0 when the open fails as too large, 2 on another failure, 3 when it opens.
+[[noreturn]] void OpenWithLittleMemory(const std::string& file, const presentation::ReadLimits& limits) {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long pages = 0;
+  statm >> pages;
+  const rlim_t cap = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (256u << 20);
+  const rlimit limit{cap, cap};
+  setrlimit(RLIMIT_AS, &limit);
+  try {
+    OpenPresentation(file, limits);
+  } catch (const presentation::OpenError& e) {
+    std::_Exit(e.reason() == OpenFailure::kTooLarge ? 0 : 2);
+  }
+  std::_Exit(3);
+}
+
+// Memory running out while a deck is read is a clear failure, not an abort: the
+// limits are lifted and the address space capped so that allocation fails.
+TEST(Open, RunningOutOfMemoryIsTooLarge) {
+  TempDir dir;
+  const std::string slide = SlideXml(Sp(2, "big", "", "<a:p>" + TextRun(std::string(1000000, 'x')) + "</a:p>"));
+  std::string ids;
+  for (int n = 0; n < 4000; ++n) ids += "<p:sldId id=\"" + std::to_string(256 + n) + "\" r:id=\"rId10\"/>";
+  WriteZip(dir.File("memory.pptx"),
+           {{"[Content_Types].xml",
+             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Override "
+             "PartName=\"/ppt/presentation.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
+             "presentationml.presentation.main+xml\"/></Types>"},
+            {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                            "<Relationship Id=\"rId1\" Type=\"" + kRel + "officeDocument\" Target=\"ppt/presentation.xml\"/>"
+                            "</Relationships>"},
+            {"ppt/presentation.xml", std::string("<p:presentation ") + kNs + "><p:sldIdLst>" + ids +
+                                         "</p:sldIdLst></p:presentation>"},
+            {"ppt/_rels/presentation.xml.rels",
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+             "Id=\"rId10\" Type=\"" + kRel + "slide\" Target=\"slides/slide1.xml\"/></Relationships>"},
+            {"ppt/slides/slide1.xml", slide}});
+  presentation::ReadLimits unlimited;
+  unlimited.max_text_bytes = ~std::uint64_t{0};
+  unlimited.max_read_bytes = ~std::uint64_t{0};
+  unlimited.max_read_ms = 1 << 30;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(OpenWithLittleMemory(dir.File("memory.pptx"), unlimited), ::testing::ExitedWithCode(0), "");
 }
 
 // A zip cut before its central directory: the parts whose local data is whole are

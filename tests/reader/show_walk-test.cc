@@ -1,5 +1,6 @@
 // The reader against our presentation application: the items each show event
 // queues, read through automation calls as the real program makes them.
+#include <algorithm>
 #include <filesystem>
 
 #include "automation/class_registry.h"
@@ -68,6 +69,43 @@ TEST_F(WalkTest, ASlideIsItsTitleThenEveryLineOfItsShapesInOrder) {
   EXPECT_FALSE(kelbris::State().EndOfShow);
   EXPECT_EQ(After("Next"), (Lines{"FIM:"}));
   EXPECT_TRUE(kelbris::State().EndOfShow);
+}
+
+// A deck read only in part (here a group nested past the limit) is announced,
+// written and spoken, before its first slide; a whole deck is not.
+TEST_F(WalkTest, ADeckReadInPartIsAnnouncedBeforeItsFirstSlide) {
+  std::string deep = TextBox(5, {"Fundo"});
+  for (int i = 0; i < 40; ++i)
+    deep = "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"9\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" +
+           deep + "</p:grpSp>";
+  const std::string announcement = "A apresentação é grande demais; parte foi omitida";
+  struct Case {
+    std::string shapes;
+    bool announced;
+  } cases[] = {
+      {Title(2, "Vendas"), false},  // first: the console keeps what was written
+      {Title(2, "Vendas") + deep, true},
+  };
+  for (const Case& c : cases) {
+    FixtureDeck deck;
+    deck.slides = {{"slide1.xml", SlideXml(c.shapes), ""}};
+    Start(deck);
+    // The built-in voice says the semicolon as a pause between two phrases.
+    std::string heard;
+    for (const std::string& line : Heard()) heard += line + "\n";
+    EXPECT_EQ(heard.find("speak A apresentação é grande demais\n") != std::string::npos &&
+                  heard.find("parte foi omitida\n") != std::string::npos,
+              c.announced)
+        << heard;
+    const Lines screen = Screen();
+    const bool written = std::find(screen.begin(), screen.end(), platform::Utf8ToCp1252(announcement)) != screen.end();
+    EXPECT_EQ(written, c.announced);
+    EXPECT_EQ(Queue(), (Lines{"SLD:", "TIT:", "TXT:Vendas"}));
+    kelbris::QuitPowerPoint();
+    kelbris::ResetReaderForTests();
+    // The new slide pushed a key (it silences speech): the next start begins quiet.
+    while (TxCrt::KeyWaiting()) TxCrt::TakeKey();
+  }
 }
 
 TEST_F(WalkTest, AnimatedTextsAreReadOnePerBuild) {

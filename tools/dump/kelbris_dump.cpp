@@ -1,11 +1,13 @@
 // kelbris-dump [--automation] FILE: every slide and every shape in our order, as
 // the presentation application sees them, in UTF-8, with CR, VT and tab shown as
-// \r \v \t. With --automation the same is read through the application's
+// \r \v \t and every other control character as \xHH, so that nothing from the
+// file can drive the terminal. With --automation the same is read through the application's
 // automation object model, member by member as a reader's slide walk reads it,
 // so a member that fails shows as an error line.
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "automation/automation.h"
 #include "platform/cp1252.h"
@@ -14,21 +16,33 @@
 
 namespace {
 
-// CP1252 text as UTF-8 with controls shown visibly and backslashes doubled.
-std::string Visible(const std::string& cp1252) {
+// Text with control characters (C0 and DEL) shown visibly and backslashes
+// doubled; other bytes unchanged.
+std::string EscapeControls(std::string_view text) {
   std::string escaped;
-  for (char c : cp1252) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
     switch (c) {
       case '\r': escaped += "\\r"; break;
       case '\v': escaped += "\\v"; break;
       case '\t': escaped += "\\t"; break;
       case '\n': escaped += "\\n"; break;
       case '\\': escaped += "\\\\"; break;
-      default: escaped += c;
+      default:
+        if (byte < 0x20 || byte == 0x7F) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+          escaped += hex;
+        } else {
+          escaped += c;
+        }
     }
   }
-  return platform::Cp1252ToUtf8(escaped);
+  return escaped;
 }
+
+// CP1252 text as UTF-8, controls shown visibly.
+std::string Visible(const std::string& cp1252) { return platform::Cp1252ToUtf8(EscapeControls(cp1252)); }
 
 const char* BuildName(presentation::BuildKind kind) {
   switch (kind) {
@@ -40,6 +54,8 @@ const char* BuildName(presentation::BuildKind kind) {
   }
   return "none";
 }
+
+constexpr const char* kTruncatedLine = "truncated: the file is too large, part of it was left out";
 
 using automation::Call;
 using automation::Get;
@@ -70,6 +86,7 @@ int DumpThroughAutomation(const char* file) {
   const Variant slides = Get(pres, "Slides");
   const int count = Get(slides, "Count").AsInteger();
   std::printf("file: %s\nslides: %d\n", Visible(Get(pres, "FullName").AsText()).c_str(), count);
+  if (Get(pres, "Truncated").AsBool()) std::printf("%s\n", kTruncatedLine);
   for (int s = 1; s <= count; ++s) {
     const Variant slide = Call(slides, "Item", {s});
     const Variant transition = Get(slide, "SlideShowTransition");
@@ -120,13 +137,14 @@ int main(int argc, char** argv) {
   try {
     deck = presentation::OpenPresentation(argv[1]);
   } catch (const presentation::OpenError& e) {
-    std::printf("error: %s\n", platform::Cp1252ToUtf8(e.message()).c_str());
-    std::fprintf(stderr, "%s\n", platform::Cp1252ToUtf8(e.what()).c_str());
+    std::printf("error: %s\n", Visible(e.message()).c_str());
+    std::fprintf(stderr, "%s\n", Visible(e.what()).c_str());
     return 1;
   }
-  std::printf("file: %s\nslides: %zu\nuse-timings: %d\nloop: %d\n", argv[1], deck.slides.size(),
-              deck.use_timings ? 1 : 0, deck.loop ? 1 : 0);
+  std::printf("file: %s\nslides: %zu\nuse-timings: %d\nloop: %d\n", EscapeControls(argv[1]).c_str(),
+              deck.slides.size(), deck.use_timings ? 1 : 0, deck.loop ? 1 : 0);
   if (deck.recovered) std::printf("recovered: damaged file, the slides that could be read\n");
+  if (deck.truncated) std::printf("%s\n", kTruncatedLine);
   for (const presentation::Slide& slide : deck.slides) {
     std::printf("\nslide %d number=%d hidden=%d title=%d advance=%s%d click-advance=%d clicks=%d\n",
                 slide.index, slide.number, slide.hidden ? 1 : 0, slide.HasTitle() ? 1 : 0,
