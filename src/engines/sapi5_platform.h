@@ -38,6 +38,8 @@ class VoicePlatform {
   virtual bool SetVoice(const VoiceToken& voice) = 0;
   // Rate -10..10, 0 the voice's normal rate.
   virtual bool SetRate(std::int32_t rate) = 0;
+  // Pitch as the settings give it (see rate_mapping.h), 0 the voice's own.
+  virtual bool SetPitch(std::int32_t pitch) = 0;
   // Speech goes into this wave file from now on (created for writing).
   virtual bool OpenFileStream(const std::string& file) = 0;
   virtual void CloseFileStream() = 0;
@@ -46,6 +48,9 @@ class VoicePlatform {
   virtual bool Speak(const std::string& cp1252_text, std::int32_t flags) = 0;
   // Waits up to `timeout_ms` for the speak-complete event: true when it is set.
   virtual bool WaitSpeakComplete(std::uint32_t timeout_ms) = 0;
+  // True once the voice can no longer be used: its service went away or stopped
+  // answering. Whatever was outstanding counts as complete.
+  virtual bool Failed() = 0;
 };
 
 }  // namespace txsapi5

@@ -146,6 +146,10 @@ class FakeVoice final : public txsapi5::VoicePlatform {
     calls.push_back("rate " + std::to_string(rate));
     return !fail_rate;
   }
+  bool SetPitch(std::int32_t pitch) override {
+    calls.push_back("pitch " + std::to_string(pitch));
+    return true;
+  }
   bool OpenFileStream(const std::string& file) override {
     calls.push_back("file " + file);
     return !fail_file;
@@ -160,6 +164,8 @@ class FakeVoice final : public txsapi5::VoicePlatform {
     if (advance_per_wait) platform::AdvanceMs(advance_per_wait);
     return complete;
   }
+  bool failed = false;  // the service went away
+  bool Failed() override { return failed; }
 };
 
 // ---- Speech Dispatcher client ---------------------------------------------------------
@@ -191,6 +197,10 @@ class FakeSpeechd final : public txsapi5::SpeechdClient {
   }
   bool SetRate(int rate) override {
     calls.push_back("rate " + std::to_string(rate));
+    return connected;
+  }
+  bool SetPitch(int pitch) override {
+    calls.push_back("pitch " + std::to_string(pitch));
     return connected;
   }
   long Say(const std::string& text) override {

@@ -61,20 +61,41 @@ class Sapi5Test : public ::testing::TestWithParam<bool> {  // true: SAPI 5.4
   Ops ops_{};
 };
 
-TEST_P(Sapi5Test, VoiceNumberOutOfRangeUsesTheFirstVoiceAtNormalRate) {
+TEST_P(Sapi5Test, VoiceNumberOutOfRangeUsesTheFirstVoiceAtNormalRateAndPitch) {
   const struct {
-    std::int32_t voice, rate;
+    std::int32_t voice, rate, pitch;
     const char* chosen;
     std::int32_t rate_set;
-  } cases[] = {{0, 5, "v1", 0}, {4, 5, "v1", 0}, {-1, -3, "v1", 0}, {1, 5, "v1", 5}, {3, -7, "v3", -7}};
+    const char* pitch_set;  // nullptr: the voice's own pitch is left alone
+  } cases[] = {{0, 5, 9, "v1", 0, nullptr},  {4, 5, 9, "v1", 0, nullptr},  {-1, -3, 9, "v1", 0, nullptr},
+               {1, 5, 9, "v1", 5, "pitch 9"}, {3, -7, -4, "v3", -7, "pitch -4"}, {2, 0, 0, "v2", 0, nullptr}};
   for (const auto& c : cases) {
     speaker_.calls.clear();
-    ASSERT_TRUE(ops_.start(c.voice, c.rate, 9, "")) << c.voice;
-    EXPECT_EQ(speaker_.calls, (std::vector<std::string>{"create", "interests 33790", std::string("voice ") + c.chosen,
-                                                        "rate " + std::to_string(c.rate_set)}))
-        << c.voice;
+    ASSERT_TRUE(ops_.start(c.voice, c.rate, c.pitch, "")) << c.voice;
+    std::vector<std::string> expected = {"create", "interests 33790", std::string("voice ") + c.chosen,
+                                         "rate " + std::to_string(c.rate_set)};
+    if (c.pitch_set) expected.emplace_back(c.pitch_set);
+    EXPECT_EQ(speaker_.calls, expected) << c.voice;
     ops_.close();
   }
+}
+
+TEST_P(Sapi5Test, AVoiceWhoseServiceStopsAnsweringFailsQuietly) {
+  // While the voice is set up: the start fails and frees the voice.
+  speaker_.failed = true;
+  EXPECT_FALSE(ops_.start(1, 0, 0, ""));
+  EXPECT_EQ(speaker_.calls.back(), "free");
+  // After the start: no beep, not busy, and the engine reports it.
+  speaker_.failed = false;
+  Started();
+  EXPECT_FALSE(GetParam() ? Sapi54Failed() : Sapi5Failed());
+  speaker_.failed = true;
+  speaker_.fail_speak = true;
+  speaker_.complete = true;
+  ops_.speak("perdido");
+  EXPECT_EQ(beeps_, 0);
+  EXPECT_TRUE(GetParam() ? Sapi54Failed() : Sapi5Failed());
+  EXPECT_FALSE(ops_.busy());
 }
 
 TEST_P(Sapi5Test, FailedStartsFreeTheVoice) {
