@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -194,6 +197,30 @@ TEST_P(Sapi5Test, AnOutputFileGoesThroughTheFilePlatform) {
   file_.fail_file = true;
   EXPECT_FALSE(ops_.start(1, 0, 0, "/tmp/saida.wav"));
   EXPECT_EQ(file_.calls.back(), "free");
+}
+
+// The [SERVFALA] values of the settings file as shipped.
+std::map<std::string, std::int32_t> ShippedEngineSettings() {
+  std::ifstream in(std::string(KELBRIS_BUILD_DIR) + "/etc/talixa/TALIXA.INI");
+  std::map<std::string, std::int32_t> values;
+  bool section = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') section = line == "[SERVFALA]";
+    const std::size_t eq = line.find('=');
+    if (section && eq != std::string::npos && line[0] != ';')
+      values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+  }
+  return values;
+}
+
+TEST_P(Sapi5Test, TheShippedSettingsKeepTheirRateAndPitch) {
+  std::map<std::string, std::int32_t> shipped = ShippedEngineSettings();
+  ASSERT_EQ(shipped.count("VOZ"), 1u);
+  // A voice number out of range would drop the rate and pitch set beside it.
+  EXPECT_EQ(shipped["VOZ"], 1);
+  ASSERT_TRUE(ops_.start(shipped["VOZ"], 4, 2, ""));  // the user changes only these two
+  EXPECT_EQ(speaker_.calls, (std::vector<std::string>{"create", "interests 33790", "voice v1", "rate 4", "pitch 2"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, Sapi5Test, ::testing::Values(false, true),

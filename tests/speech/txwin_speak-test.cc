@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,6 +105,39 @@ TEST_F(SpeakTest, AnEngineGetsTheTextUnchanged) {
   EXPECT_EQ(txsapglb::FakeEngine().spoken.size(), 2u);
 }
 
+TEST_F(SpeakTest, AnEngineThatGivesUpHandsOverToTheBuiltInVoiceWithOneNotice) {
+  const struct {
+    const char* name;
+    bool fails_on_the_text;  // true: while the text is handed over; false: before it ends
+  } cases[] = {{"on the text", true}, {"before its end", false}};
+  for (const auto& c : cases) {
+    txsapglb::InstallFakeEngine(txsapglb::EngineKind::Sapi5);
+    ASSERT_TRUE(txsapglb::EngineStart(0, 0, 0, 5, ""));
+    txwin::detail::S().engine_active = true;
+    Heard();
+    if (c.fails_on_the_text) {
+      txsapglb::FakeEngine().failed = true;
+      txwin::SpeakText("sala");
+    } else {
+      txsapglb::FakeEngine().busy_answers = 1000;
+      txwin::SpeakText("sala");
+      txsapglb::FakeEngine().failed = true;
+      txwin::WaitWhileSpeechBusy();
+    }
+    EXPECT_FALSE(txwin::EngineActive()) << c.name;
+    EXPECT_EQ(txsapglb::FakeEngine().calls.back(), "close") << c.name;
+    const Lines heard = Heard();
+    // The notice, then the text the engine did not finish, with the built-in voice.
+    ASSERT_FALSE(heard.empty()) << c.name;
+    EXPECT_NE(heard.front().find("speak O sintetizador externo parou de responder"), std::string::npos) << heard.front();
+    EXPECT_EQ(heard.back(), "speak sala ") << c.name;
+    // Once: later texts go to the built-in voice without a word about it.
+    txwin::SpeakText("casa");
+    EXPECT_EQ(Heard(), Lines{"speak casa "}) << c.name;
+    EXPECT_EQ(std::count(txsapglb::FakeEngine().calls.begin(), txsapglb::FakeEngine().calls.end(), "close"), 1);
+  }
+}
+
 TEST_F(SpeakTest, SoundsAndPromptFiles) {
   uint8_t header[44];
   txwin::BuildWaveHeader(header, 512, 11025, 8, 1);
@@ -181,6 +215,18 @@ TEST_F(SpeakTest, InitSpeechStartsTheVoiceAndTheEngineFromTheSettings) {
   txwin::EndSpeech();
   EXPECT_FALSE(txwin::EngineActive());
   EXPECT_EQ(txsapglb::FakeEngine().calls.back(), "close");
+
+  // An engine that cannot start is said so once; the built-in voice goes on.
+  platform::ClearProfileCache();
+  txsapglb::InstallFakeEngine(txsapglb::EngineKind::Sapi5);
+  txsapglb::FakeEngine().start_result = false;
+  Heard();
+  txwin::InitSpeech(0, "/prompts");
+  EXPECT_FALSE(txwin::EngineActive());
+  const Lines heard = Heard();
+  ASSERT_FALSE(heard.empty());
+  EXPECT_NE(heard.front().find("speak O sintetizador externo n"), std::string::npos) << heard.front();
+  txwin::EndSpeech();
 }
 
 }  // namespace
