@@ -2,7 +2,7 @@
 // installed voices, rate, output file stream, asynchronous speaking with purge,
 // and the speak-complete event.
 //
-// Back-ends: Speech Dispatcher through libspeechd (sapi5_speechd.cpp), the
+// Back-ends: Speech Dispatcher over its socket (sapi5_speechd.cpp), the
 // espeak-ng library (sapi5_espeak.cpp), and a fake for tests
 // (fake_voice_platform.h). Every operation reports failure as false.
 #pragma once
