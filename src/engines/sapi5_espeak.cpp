@@ -52,6 +52,7 @@ class EspeakVoice final : public VoicePlatform {
   }
   // In-process: nothing to lose.
   bool Failed() override { return false; }
+  bool TimedOut() override { return false; }
 
  private:
   static bool Complete() { return es::TextsOutstanding() == 0 && es::BlocksOutstanding() == 0; }

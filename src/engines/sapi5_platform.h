@@ -51,6 +51,10 @@ class VoicePlatform {
   // True once the voice can no longer be used: its service went away or stopped
   // answering. Whatever was outstanding counts as complete.
   virtual bool Failed() = 0;
+  // True when the voice's service last failed by not answering within its limit
+  // (not by being absent or refusing); cleared by CreateVoice, kept by FreeVoice,
+  // so that a start that failed so can be told from any other failed start.
+  virtual bool TimedOut() = 0;
 };
 
 }  // namespace txsapi5

@@ -108,8 +108,10 @@ std::uint64_t Remaining(std::uint64_t deadline) {
   return deadline > now ? deadline - now : 0;
 }
 
-// A non-blocking socket connected before `deadline`, or -1.
-int ConnectBefore(const Address& a, std::uint64_t deadline) {
+// A non-blocking socket connected before `deadline`, or -1; `timed_out` tells
+// whether the deadline ran out (rather than the connection being refused).
+int ConnectBefore(const Address& a, std::uint64_t deadline, bool& timed_out) {
+  timed_out = false;
   const int fd = socket(a.unix_socket ? AF_UNIX : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   int r;
@@ -125,9 +127,9 @@ int ConnectBefore(const Address& a, std::uint64_t deadline) {
     pollfd p{fd, POLLOUT, 0};
     int err = 0;
     socklen_t len = sizeof err;
-    if (poll(&p, 1, static_cast<int>(Remaining(deadline))) == 1 &&
-        getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0)
-      r = 0;
+    const int ready = poll(&p, 1, static_cast<int>(Remaining(deadline)));
+    if (ready == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) r = 0;
+    timed_out = ready == 0;
   }
   if (r != 0) {
     close(fd);
@@ -138,8 +140,9 @@ int ConnectBefore(const Address& a, std::uint64_t deadline) {
 
 // Starts the user's own service on its default socket, as libspeechd does on
 // demand; waits for the starter (which returns once the service listens) at most
-// until `deadline`. A starter still running then is left to finish on its own.
-void SpawnService(const Address& a, std::uint64_t deadline) {
+// until `deadline`. A starter still running then is left to finish on its own;
+// false in that case only.
+bool SpawnService(const Address& a, std::uint64_t deadline) {
   const char* cmd = std::getenv("SPEECHD_CMD");
   const std::string program = cmd && cmd[0] ? cmd : "speech-dispatcher";
   const char* argv[] = {program.c_str(), "--spawn", "--communication-method", "unix_socket",
@@ -157,8 +160,12 @@ void SpawnService(const Address& a, std::uint64_t deadline) {
   const int r = posix_spawnp(&pid, program.c_str(), &actions, &attr, const_cast<char**>(argv), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
-  if (r != 0) return;
-  while (waitpid(pid, nullptr, WNOHANG) == 0 && Remaining(deadline) > 0) usleep(20000);
+  if (r != 0) return true;  // not installed: nothing to wait for
+  while (waitpid(pid, nullptr, WNOHANG) == 0) {
+    if (Remaining(deadline) == 0) return false;
+    usleep(20000);
+  }
+  return true;
 }
 
 // Ends every line the service reads; a line of its own is never started by our text.
@@ -184,14 +191,17 @@ class SsipClient final : public SpeechdClient {
 
   bool Open(MessageEventSink sink) override {
     Close();
+    timed_out_ = false;
     const Address a = ResolveAddress();
     if (!a.valid) return false;
     std::uint64_t deadline = platform::MonotonicMs() + limits_.connect_ms;
-    fd_ = ConnectBefore(a, deadline);
-    if (fd_ < 0 && !a.from_environment) {
-      SpawnService(a, platform::MonotonicMs() + limits_.spawn_ms);
+    fd_ = ConnectBefore(a, deadline, timed_out_);
+    if (fd_ < 0 && !timed_out_ && !a.from_environment) {
+      const bool spawned_in_time = SpawnService(a, platform::MonotonicMs() + limits_.spawn_ms);
       deadline = platform::MonotonicMs() + limits_.connect_ms;
-      fd_ = ConnectBefore(a, deadline);
+      fd_ = ConnectBefore(a, deadline, timed_out_);
+      // A service still starting when its time ran out did not answer in time.
+      if (fd_ < 0 && !spawned_in_time) timed_out_ = true;
     }
     if (fd_ < 0) return false;
     sink_.store(sink, std::memory_order_release);
@@ -279,6 +289,8 @@ class SsipClient final : public SpeechdClient {
 
   bool Connected() override { return fd_ >= 0 && !Broken(); }
 
+  bool TimedOut() override { return timed_out_; }
+
  private:
   std::uint64_t Deadline() const { return platform::MonotonicMs() + limits_.reply_ms; }
 
@@ -313,6 +325,7 @@ class SsipClient final : public SpeechdClient {
           Glance();
           continue;
         }
+        timed_out_ = left == 0;  // the service stopped reading
       }
       return false;
     }
@@ -345,6 +358,7 @@ class SsipClient final : public SpeechdClient {
         lock.lock();
       }
       if (!answered_) {
+        timed_out_ = !broken_;  // no answer before the deadline, the line still up
         lock.unlock();
         Break();
         return false;
@@ -435,6 +449,7 @@ class SsipClient final : public SpeechdClient {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool broken_ = true;
+  bool timed_out_ = false;  // main thread only
   bool answered_ = false;
   std::string answer_;
 };

@@ -42,6 +42,9 @@ class SpeechdClient {
   virtual bool Cancel() = 0;
   // False once the connection is lost (or the service stopped answering).
   virtual bool Connected() = 0;
+  // True when the last connection failed or ended because the service did not
+  // answer within its limit (rather than being absent or refusing); cleared by Open.
+  virtual bool TimedOut() = 0;
 };
 
 // The longest the client waits on the service, in milliseconds. A wait that

@@ -43,6 +43,7 @@ class SpeechdVoice final : public VoicePlatform {
   bool Speak(const std::string& cp1252_text, std::int32_t flags) override;
   bool WaitSpeakComplete(std::uint32_t timeout_ms) override;
   bool Failed() override { return failed_ || (open_ && !client_.Connected()); }
+  bool TimedOut() override { return client_.TimedOut(); }
 
   // Messages begun and ended (or cancelled) so far: what a user heard start and stop.
   std::size_t begun() const { return begun_; }

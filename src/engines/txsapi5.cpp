@@ -18,6 +18,7 @@ struct Sapi5Engine {
   VoicePlatform* file = nullptr;
   VoicePlatform* voice = nullptr;    // the platform of the voice object, while it exists
   bool file_stream = false;
+  bool start_timed_out = false;  // the last start failed: the service did not answer in time
 };
 
 struct Sapi5State {
@@ -49,9 +50,8 @@ void DefaultBeep() {
   TxCrt::WriteToConsole(std::string_view("\a"));
 }
 
-bool Start(Sapi5Engine& e, bool sapi54, std::int32_t voice, std::int32_t rate, std::int32_t pitch,
-           const std::string& output_file) {
-  VoicePlatform& p = output_file.empty() ? SpeakerPlatform(e, sapi54) : FilePlatform(e);
+bool StartVoice(Sapi5Engine& e, VoicePlatform& p, std::int32_t voice, std::int32_t rate, std::int32_t pitch,
+                const std::string& output_file) {
   if (!p.CreateVoice()) return false;
   std::vector<VoiceToken> voices;
   p.SetEventInterests(kAllVoiceEvents);  // a platform that reports less still ends speech
@@ -86,6 +86,17 @@ bool Start(Sapi5Engine& e, bool sapi54, std::int32_t voice, std::int32_t rate, s
   return true;
 }
 
+bool Start(Sapi5Engine& e, bool sapi54, std::int32_t voice, std::int32_t rate, std::int32_t pitch,
+           const std::string& output_file) {
+  VoicePlatform& p = output_file.empty() ? SpeakerPlatform(e, sapi54) : FilePlatform(e);
+  e.start_timed_out = false;
+  if (StartVoice(e, p, voice, rate, pitch, output_file)) return true;
+  // Only a service that did not answer in time is worth a word to the user; a
+  // missing service or voice just leaves speech on the built-in voice.
+  e.start_timed_out = p.TimedOut();
+  return false;
+}
+
 void Speak(Sapi5Engine& e, const std::string& cp1252_text) {
   if (!e.voice) return;
   const std::string text = cp1252_text.empty() ? std::string(" ") : cp1252_text;
@@ -108,7 +119,7 @@ void Silence(Sapi5Engine& e) {
   TxCrt::SleepAndPump(50);
 }
 
-bool Failed(Sapi5Engine& e) { return e.voice && e.voice->Failed(); }
+bool Failed(Sapi5Engine& e) { return e.voice ? e.voice->Failed() : e.start_timed_out; }
 
 void Close(Sapi5Engine& e) {
   if (!e.voice) return;

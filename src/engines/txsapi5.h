@@ -6,7 +6,9 @@
 // Failures are results: a start that fails returns false and leaves nothing
 // behind; a speak error sounds the default beep; silence ignores errors. A voice
 // whose service goes away or stops answering makes the engine failed: it speaks
-// no more and is never busy, and the selector reports it.
+// no more and is never busy, and the selector reports it. A start that fails
+// because the service did not answer in time also leaves the engine failed (until
+// the next start); a start that fails for any other reason does not.
 //
 // The pitch given at start is applied (0: the voice's own), on the same scale for
 // both platforms (rate_mapping.h).

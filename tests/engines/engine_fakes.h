@@ -166,6 +166,8 @@ class FakeVoice final : public txsapi5::VoicePlatform {
   }
   bool failed = false;  // the service went away
   bool Failed() override { return failed; }
+  bool timed_out = false;  // the service did not answer in time
+  bool TimedOut() override { return timed_out; }
 };
 
 // ---- Speech Dispatcher client ---------------------------------------------------------
@@ -220,6 +222,8 @@ class FakeSpeechd final : public txsapi5::SpeechdClient {
     return connected;
   }
   bool Connected() override { return connected; }
+  bool timed_out = false;
+  bool TimedOut() override { return timed_out; }
 
   // The service's thread reporting a message's event.
   void Report(long id, txsapi5::MessageEnd event) {

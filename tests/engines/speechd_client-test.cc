@@ -197,14 +197,23 @@ TEST_F(SpeechdClientTest, AServiceThatAcceptsAndNeverAnswersIsGivenUpOn) {
   ScriptedService service(Script::kSilent);
   EXPECT_FALSE(client_->Open(&RecordEvent));
   EXPECT_FALSE(client_->Connected());
+  EXPECT_TRUE(client_->TimedOut());
   EXPECT_EQ(client_->Say("oi"), -1);  // and nothing more waits on it
+  client_->Close();
+  EXPECT_TRUE(client_->TimedOut());  // the reason outlives the connection
+  // The next attempt starts afresh: a service that is not there did not time out.
+  setenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/kelbris/sock", 1);
+  EXPECT_FALSE(client_->Open(&RecordEvent));
+  EXPECT_FALSE(client_->TimedOut());
 }
 
 TEST_F(SpeechdClientTest, AServiceThatStopsAnsweringInTheMiddleOfAMessageIsGivenUpOn) {
   ScriptedService service(Script::kStopsAtSpeak);
   ASSERT_TRUE(client_->Open(&RecordEvent));
+  EXPECT_FALSE(client_->TimedOut());
   EXPECT_EQ(client_->Say("primeira frase"), -1);
   EXPECT_FALSE(client_->Connected());
+  EXPECT_TRUE(client_->TimedOut());
   EXPECT_FALSE(client_->Cancel());
 }
 
@@ -212,6 +221,7 @@ TEST_F(SpeechdClientTest, NonsenseFromTheServiceEndsTheConnectionNotTheProgram) 
   ScriptedService service(Script::kNonsense);
   EXPECT_FALSE(client_->Open(&RecordEvent));
   EXPECT_FALSE(client_->Connected());
+  EXPECT_FALSE(client_->TimedOut());  // it answered, if badly
 }
 
 TEST_F(SpeechdClientTest, NoServiceAtTheAddress) {
@@ -220,6 +230,7 @@ TEST_F(SpeechdClientTest, NoServiceAtTheAddress) {
   for (const std::string& a : addresses) {
     setenv("SPEECHD_ADDRESS", a.c_str(), 1);
     EXPECT_FALSE(client_->Open(&RecordEvent)) << a;
+    EXPECT_FALSE(client_->TimedOut()) << a;
   }
   unsetenv("SPEECHD_ADDRESS");
 }

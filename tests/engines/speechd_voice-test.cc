@@ -142,4 +142,16 @@ TEST_F(SpeechdVoiceTest, AFailedConnectionFailsTheVoice) {
   EXPECT_FALSE(voice_.OpenFileStream("/tmp/x.wav"));  // never a file: espeak-ng writes those
 }
 
+TEST_F(SpeechdVoiceTest, TellsAServiceThatDidNotAnswerInTimeFromOneThatIsNotThere) {
+  for (const bool timed_out : {false, true}) {
+    voice_.FreeVoice();
+    client_.fail_open = true;
+    client_.timed_out = timed_out;
+    EXPECT_FALSE(voice_.CreateVoice());
+    EXPECT_EQ(voice_.TimedOut(), timed_out);
+    voice_.FreeVoice();  // kept after the voice is gone
+    EXPECT_EQ(voice_.TimedOut(), timed_out);
+  }
+}
+
 }  // namespace

@@ -126,6 +126,35 @@ TEST_P(Sapi5Test, FailedStartsFreeTheVoice) {
   EXPECT_TRUE(speaker_.calls.empty());
 }
 
+TEST_P(Sapi5Test, OnlyAStartWhoseServiceDidNotAnswerInTimeLeavesTheEngineFailed) {
+  auto failed = [&] { return GetParam() ? Sapi54Failed() : Sapi5Failed(); };
+  const struct {
+    const char* name;
+    void (*fault)(FakeVoice&);
+  } faults[] = {{"connect", [](FakeVoice& v) { v.fail_create = true; }},
+                {"voice list", [](FakeVoice& v) { v.fail_voices = true; }},
+                {"no voices", [](FakeVoice& v) { v.voices.clear(); }},
+                {"voice", [](FakeVoice& v) { v.fail_voice = true; }},
+                {"rate", [](FakeVoice& v) { v.failed = true; }}};
+  for (const auto& f : faults) {
+    for (const bool timed_out : {false, true}) {
+      FakeVoice voice;
+      UsePlatformsForTests(GetParam(), &voice, &file_);
+      f.fault(voice);
+      voice.timed_out = timed_out;
+      EXPECT_FALSE(ops_.start(1, 0, 0, "")) << f.name;
+      EXPECT_EQ(failed(), timed_out) << f.name;
+      ops_.speak("nada");  // still nothing started
+      EXPECT_FALSE(ops_.busy()) << f.name;
+      EXPECT_EQ(beeps_, 0) << f.name;
+    }
+  }
+  // A start that succeeds clears it.
+  UsePlatformsForTests(GetParam(), &speaker_, &file_);
+  Started();
+  EXPECT_FALSE(failed());
+}
+
 TEST_P(Sapi5Test, ARateErrorIsIgnored) {
   speaker_.fail_rate = true;
   EXPECT_TRUE(ops_.start(2, 4, 0, ""));

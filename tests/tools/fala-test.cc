@@ -76,7 +76,8 @@ TEST_F(FalaTest, WithoutAVoiceItFailsWithStatusOne) {
 // listens, nothing accepts, and the kernel completes every connect.
 class HangingService {
  public:
-  explicit HangingService(const std::string& path) {
+  explicit HangingService(const std::string& path) : path_(path) {
+    unlink(path_.c_str());  // a socket left behind would make the bind fail
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un un{};
     un.sun_family = AF_UNIX;
@@ -85,12 +86,15 @@ class HangingService {
     listen(fd_, 8);
     address_ = "unix_socket:" + path;
   }
-  ~HangingService() { close(fd_); }
+  ~HangingService() {
+    close(fd_);
+    unlink(path_.c_str());
+  }
   const std::string& address() const { return address_; }
 
  private:
   int fd_ = -1;
-  std::string address_;
+  std::string path_, address_;
 };
 
 class FalaHangingServiceTest : public FalaTest {
@@ -128,6 +132,20 @@ TEST_F(FalaHangingServiceTest, FallsBackToTheBuiltInVoiceWithOneNotice) {
   EXPECT_EQ(trace.find("speak O sintetizador externo", notice + 1), std::string::npos) << trace;
   EXPECT_NE(trace.find("speak Bom dia", notice), std::string::npos) << trace;
   EXPECT_NE(r.output.find("sintetizador externo"), std::string::npos) << r.output;
+}
+
+TEST_F(FalaHangingServiceTest, WithNoServiceAtTheAddressItFallsBackWithoutANotice) {
+  auto env = Env();
+  for (auto& [name, value] : env)
+    if (name == "SPEECHD_ADDRESS") value = "unix_socket:" + dir_ + "/no-service.sock";
+  const test_support::ProgramResult r =
+      test_support::RunProgram({std::string(KELBRIS_BUILD_DIR) + "/bin/fala", "--audio=file:" + dir_ + "/out.wav,fast", "Bom dia"}, env);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::string trace = Trace();
+  EXPECT_EQ(trace.find("sintetizador externo"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("speak Bom dia"), std::string::npos) << trace;
+  EXPECT_EQ(r.output.find("sintetizador externo"), std::string::npos) << r.output;
 }
 
 TEST_F(FalaHangingServiceTest, SigtermEndsItWhileItWaitsOnTheService) {
