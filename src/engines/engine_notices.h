@@ -1,6 +1,6 @@
 // Notices from the speech platforms' own threads (espeak-ng's synthesis thread,
-// libspeechd's reader thread) to the engines' logic, which runs on the main thread
-// only. A notice travels as a thread message on the main queue, tagged with the
+// the Speech Dispatcher client's reader thread) to the engines' logic, which runs
+// on the main thread only. A notice travels as a thread message on the main queue, tagged with the
 // channel's generation at the time the work it reports was handed over; every
 // reset raises the generation, so notices about work that was reset are dropped.
 // Internal to the engines module.

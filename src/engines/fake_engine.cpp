@@ -26,7 +26,9 @@ bool FakeBusy(std::uint8_t mode) {
 }
 void FakeSilence() { FakeEngine().calls.push_back("silence"); }
 
-constexpr Engine kFake = {FakeStart, FakeClose, FakeSpeak, FakeBusy, FakeSilence};
+bool FakeFailed() { return FakeEngine().failed; }
+
+constexpr Engine kFake = {FakeStart, FakeClose, FakeSpeak, FakeBusy, FakeSilence, FakeFailed};
 
 }  // namespace
 

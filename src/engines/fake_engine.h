@@ -16,6 +16,7 @@ struct FakeEngineLog {
   bool start_result = true;
   int busy_answers = 0;  // the next busy calls that answer true
   int busy_calls = 0;
+  bool failed = false;  // what EngineFailed answers
 };
 
 // The fake's log (one fake for the whole program).

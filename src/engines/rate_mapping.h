@@ -4,12 +4,13 @@
 //   as fast, -10 a third):
 //     espeak-ng words per minute = 175 * 3^(rate/10), within 80..450
 //     Speech Dispatcher rate     = rate * 10, within -100..100
-//   SAPI 4 speed: words per minute (espeak-ng's own unit, within 80..450); a small
-//   value -10..10 is taken on the SAPI 5 scale instead, as users of both engines
-//   write it.
-//   SAPI 4 pitch: base pitch in Hz, mapped linearly with 120 Hz at espeak-ng's
-//   normal 50 (espeak-ng = Hz - 70, within 0..100); a small value -10..10 is a
-//   step of 5 around 50.
+//   SAPI 4 speed: words per minute (espeak-ng's own unit, within 80..450) from 80
+//   up; anything below 80 is on the SAPI 5 scale, as users of both engines write
+//   it, and is clamped to it (15 is as fast as 10, never as slow as -10).
+//   Pitch, every engine: base pitch in Hz from 70 up, mapped linearly with 120 Hz
+//   at espeak-ng's normal 50 (espeak-ng = Hz - 70, within 0..100); anything below
+//   70 is a step of 5 around 50, clamped to -10..10. Speech Dispatcher's pitch is
+//   the same point on its -100..100 scale.
 #pragma once
 
 #include <algorithm>
@@ -27,13 +28,15 @@ inline int Sapi5RateToWordsPerMinute(std::int32_t rate) {
 inline int Sapi5RateToSpeechd(std::int32_t rate) { return std::clamp(rate, -10, 10) * 10; }
 
 inline int Sapi4SpeedToWordsPerMinute(std::int32_t speed) {
-  if (speed >= -10 && speed <= 10) return Sapi5RateToWordsPerMinute(speed);
-  return std::clamp(speed, 80, 450);
+  if (speed >= 80) return std::min(speed, 450);
+  return Sapi5RateToWordsPerMinute(speed);
 }
 
 inline int Sapi4PitchToEspeak(std::int32_t pitch) {
-  if (pitch >= -10 && pitch <= 10) return 50 + 5 * pitch;
-  return std::clamp(pitch - 70, 0, 100);
+  if (pitch >= 70) return std::min(pitch - 70, 100);
+  return 50 + 5 * std::clamp(pitch, -10, 10);
 }
+
+inline int PitchToSpeechd(std::int32_t pitch) { return (Sapi4PitchToEspeak(pitch) - 50) * 2; }
 
 }  // namespace engines

@@ -36,6 +36,7 @@ class EspeakVoice final : public VoicePlatform {
     return es::SetRate(es::DefaultRate());
   }
   bool SetRate(std::int32_t rate) override { return es::SetRate(engines::Sapi5RateToWordsPerMinute(rate)); }
+  bool SetPitch(std::int32_t pitch) override { return es::SetPitch(engines::Sapi4PitchToEspeak(pitch)); }
   bool OpenFileStream(const std::string& file) override { return es::UseFile(file); }
   void CloseFileStream() override { es::CloseOutput(); }
   bool Speak(const std::string& cp1252_text, std::int32_t flags) override {
@@ -49,6 +50,9 @@ class EspeakVoice final : public VoicePlatform {
     TxCrt::PumpMessages();
     return Complete();
   }
+  // In-process: nothing to lose.
+  bool Failed() override { return false; }
+  bool TimedOut() override { return false; }
 
  private:
   static bool Complete() { return es::TextsOutstanding() == 0 && es::BlocksOutstanding() == 0; }

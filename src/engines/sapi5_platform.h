@@ -2,7 +2,7 @@
 // installed voices, rate, output file stream, asynchronous speaking with purge,
 // and the speak-complete event.
 //
-// Back-ends: Speech Dispatcher through libspeechd (sapi5_speechd.cpp), the
+// Back-ends: Speech Dispatcher over its socket (sapi5_speechd.cpp), the
 // espeak-ng library (sapi5_espeak.cpp), and a fake for tests
 // (fake_voice_platform.h). Every operation reports failure as false.
 #pragma once
@@ -38,6 +38,8 @@ class VoicePlatform {
   virtual bool SetVoice(const VoiceToken& voice) = 0;
   // Rate -10..10, 0 the voice's normal rate.
   virtual bool SetRate(std::int32_t rate) = 0;
+  // Pitch as the settings give it (see rate_mapping.h), 0 the voice's own.
+  virtual bool SetPitch(std::int32_t pitch) = 0;
   // Speech goes into this wave file from now on (created for writing).
   virtual bool OpenFileStream(const std::string& file) = 0;
   virtual void CloseFileStream() = 0;
@@ -46,6 +48,13 @@ class VoicePlatform {
   virtual bool Speak(const std::string& cp1252_text, std::int32_t flags) = 0;
   // Waits up to `timeout_ms` for the speak-complete event: true when it is set.
   virtual bool WaitSpeakComplete(std::uint32_t timeout_ms) = 0;
+  // True once the voice can no longer be used: its service went away or stopped
+  // answering. Whatever was outstanding counts as complete.
+  virtual bool Failed() = 0;
+  // True when the voice's service last failed by not answering within its limit
+  // (not by being absent or refusing); cleared by CreateVoice, kept by FreeVoice,
+  // so that a start that failed so can be told from any other failed start.
+  virtual bool TimedOut() = 0;
 };
 
 }  // namespace txsapi5

@@ -7,6 +7,7 @@
 #include "engines/rate_mapping.h"
 #include "engines/speechd_voice.h"
 #include "engines/txsapi5.h"
+#include "platform/clock.h"
 #include "platform/cp1252.h"
 
 namespace txsapi5 {
@@ -42,7 +43,15 @@ void SpeechdVoice::OnNotice(std::uint32_t code, std::uintptr_t value, void* ctx)
     ++self->begun_;
     return;
   }
-  if (self->outstanding_.erase(value) > 0) ++self->ended_;
+  self->Ended(value);
+}
+
+void SpeechdVoice::Ended(std::size_t msg_id) {
+  auto it = outstanding_.find(msg_id);
+  if (it == outstanding_.end()) return;
+  if (it == outstanding_.begin()) head_since_ = platform::MonotonicMs();
+  outstanding_.erase(it);
+  ++ended_;
 }
 
 bool SpeechdVoice::CreateVoice() {
@@ -55,6 +64,7 @@ bool SpeechdVoice::CreateVoice() {
     return false;
   }
   open_ = true;
+  failed_ = false;
   return true;
 }
 
@@ -66,6 +76,7 @@ void SpeechdVoice::FreeVoice() {
   channel_.Detach();
   outstanding_.clear();
   open_ = false;
+  failed_ = false;
 }
 
 bool SpeechdVoice::SetEventInterests(std::int32_t) { return open_; }
@@ -86,49 +97,72 @@ bool SpeechdVoice::SetVoice(const VoiceToken& voice) { return open_ && client_.S
 
 bool SpeechdVoice::SetRate(std::int32_t rate) { return open_ && client_.SetRate(engines::Sapi5RateToSpeechd(rate)); }
 
+bool SpeechdVoice::SetPitch(std::int32_t pitch) { return open_ && client_.SetPitch(engines::PitchToSpeechd(pitch)); }
+
 bool SpeechdVoice::OpenFileStream(const std::string&) { return false; }
 
 bool SpeechdVoice::Speak(const std::string& cp1252_text, std::int32_t flags) {
-  if (!open_) return false;
+  if (!open_ || failed_) return false;
   if (!client_.Connected()) {
-    ConnectionLost();
+    Fail();
     return false;
   }
   if (flags & SVSFPurgeBeforeSpeak) {
     client_.Cancel();
     channel_.Raise();  // events of the purged messages are dropped
     outstanding_.clear();
+    if (!client_.Connected()) {
+      Fail();
+      return false;
+    }
   }
   if (Blank(cp1252_text)) return true;  // nothing to say: nothing to wait for
   const long id = client_.Say(platform::Cp1252ToUtf8(cp1252_text));
   if (id < 0) {
-    if (!client_.Connected()) ConnectionLost();
+    if (!client_.Connected()) Fail();
     return false;
   }
   // Its end, if already reported, waits on the main queue behind this.
-  outstanding_.insert(static_cast<std::size_t>(id));
+  if (outstanding_.empty()) head_since_ = platform::MonotonicMs();
+  outstanding_.emplace(static_cast<std::size_t>(id), cp1252_text.size());
   return true;
 }
 
 bool SpeechdVoice::WaitSpeakComplete(std::uint32_t timeout_ms) {
   if (outstanding_.empty()) return true;
   if (!client_.Connected()) {
-    ConnectionLost();
+    Fail();
     return true;
   }
   engines::WaitForMessageOrTimeout(timeout_ms);
   TxCrt::PumpMessages();
-  if (!client_.Connected()) ConnectionLost();
+  if (!client_.Connected()) {
+    Fail();
+    return true;
+  }
+  if (!outstanding_.empty()) {
+    const std::uint64_t limit = kMessageEndBaseMs + kMessageEndPerCharMs * outstanding_.begin()->second;
+    if (platform::MonotonicMs() - head_since_ > limit) {
+      Fail();
+      return true;
+    }
+  }
   return outstanding_.empty();
 }
 
-void SpeechdVoice::ConnectionLost() {
-  // Nothing more will end: whatever was outstanding is over.
+void SpeechdVoice::Fail() {
+  // Nothing more will end: whatever was outstanding is over. The connection is
+  // closed now, so that a service that stopped answering holds nothing up later.
+  if (failed_) return;
+  failed_ = true;
   outstanding_.clear();
+  client_.Close();
+  g_channel.store(nullptr, std::memory_order_release);
+  channel_.Raise();
 }
 
 VoicePlatform& SpeechdVoicePlatform() {
-  static SpeechdVoice platform(LibspeechdClient());
+  static SpeechdVoice platform(ServiceClient());
   return platform;
 }
 

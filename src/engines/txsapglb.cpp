@@ -66,6 +66,11 @@ void EngineSilence() {
   if (const Engine* e = Chosen(); e && e->silence) e->silence();
 }
 
+bool EngineFailed() {
+  const Engine* e = Chosen();
+  return e && e->failed && e->failed();
+}
+
 void ResetSelectorForTests() {
   S() = SelectorState{};
   for (const Engine*& e : S().engines) e = nullptr;

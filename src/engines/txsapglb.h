@@ -25,6 +25,10 @@ struct Engine {
   // mode 1: only text still being processed; any other mode: audio still playing too.
   bool (*busy)(std::uint8_t mode);
   void (*silence)();
+  // True once a started engine can no longer speak (its service went away or
+  // stopped answering), and after a start that failed because its service did not
+  // answer in time; nullptr: an engine that cannot fail so.
+  bool (*failed)() = nullptr;
 };
 
 // Plugs an engine in for a kind (nullptr: not available again).
@@ -42,6 +46,11 @@ void EngineSpeak(const std::string& cp1252_text);
 // Pumps the console's messages first, then asks the chosen engine.
 bool EngineBusy(std::uint8_t mode);
 void EngineSilence();
+// True once the chosen engine has given up after starting: the front end then
+// closes it and goes on with the built-in synthesizer. After a failed start: true
+// only when the engine's service did not answer in time, which the front end
+// tells the user; any other failed start falls back to the built-in voice silently.
+bool EngineFailed();
 
 // Tests: EngineType back to 4 and nothing plugged in.
 void ResetSelectorForTests();

@@ -18,6 +18,7 @@ struct Sapi5Engine {
   VoicePlatform* file = nullptr;
   VoicePlatform* voice = nullptr;    // the platform of the voice object, while it exists
   bool file_stream = false;
+  bool start_timed_out = false;  // the last start failed: the service did not answer in time
 };
 
 struct Sapi5State {
@@ -49,8 +50,8 @@ void DefaultBeep() {
   TxCrt::WriteToConsole(std::string_view("\a"));
 }
 
-bool Start(Sapi5Engine& e, bool sapi54, std::int32_t voice, std::int32_t rate, const std::string& output_file) {
-  VoicePlatform& p = output_file.empty() ? SpeakerPlatform(e, sapi54) : FilePlatform(e);
+bool StartVoice(Sapi5Engine& e, VoicePlatform& p, std::int32_t voice, std::int32_t rate, std::int32_t pitch,
+                const std::string& output_file) {
   if (!p.CreateVoice()) return false;
   std::vector<VoiceToken> voices;
   p.SetEventInterests(kAllVoiceEvents);  // a platform that reports less still ends speech
@@ -59,14 +60,21 @@ bool Start(Sapi5Engine& e, bool sapi54, std::int32_t voice, std::int32_t rate, c
     return false;
   }
   if (voice < 1 || voice > static_cast<std::int32_t>(voices.size())) {
+    // The first voice as it comes: its normal rate and pitch.
     voice = 1;
     rate = 0;
+    pitch = 0;
   }
   if (!p.SetVoice(voices[static_cast<std::size_t>(voice - 1)])) {
     p.FreeVoice();
     return false;
   }
   p.SetRate(rate);  // errors ignored: the voice keeps its normal rate
+  if (pitch != 0) p.SetPitch(pitch);  // likewise its own pitch
+  if (p.Failed()) {  // the service stopped answering while the voice was set up
+    p.FreeVoice();
+    return false;
+  }
   if (!output_file.empty()) {
     if (!p.OpenFileStream(output_file)) {
       p.FreeVoice();
@@ -78,10 +86,23 @@ bool Start(Sapi5Engine& e, bool sapi54, std::int32_t voice, std::int32_t rate, c
   return true;
 }
 
+bool Start(Sapi5Engine& e, bool sapi54, std::int32_t voice, std::int32_t rate, std::int32_t pitch,
+           const std::string& output_file) {
+  VoicePlatform& p = output_file.empty() ? SpeakerPlatform(e, sapi54) : FilePlatform(e);
+  e.start_timed_out = false;
+  if (StartVoice(e, p, voice, rate, pitch, output_file)) return true;
+  // Only a service that did not answer in time is worth a word to the user; a
+  // missing service or voice just leaves speech on the built-in voice.
+  e.start_timed_out = p.TimedOut();
+  return false;
+}
+
 void Speak(Sapi5Engine& e, const std::string& cp1252_text) {
   if (!e.voice) return;
   const std::string text = cp1252_text.empty() ? std::string(" ") : cp1252_text;
-  if (!e.voice->Speak(text, kSpeakFlags)) DefaultBeep();
+  // A voice whose service is gone says nothing more: the front end hears of it
+  // through EngineFailed and goes on with its own voice.
+  if (!e.voice->Speak(text, kSpeakFlags) && !e.voice->Failed()) DefaultBeep();
 }
 
 bool Busy(Sapi5Engine& e) {
@@ -98,6 +119,8 @@ void Silence(Sapi5Engine& e) {
   TxCrt::SleepAndPump(50);
 }
 
+bool Failed(Sapi5Engine& e) { return e.voice ? e.voice->Failed() : e.start_timed_out; }
+
 void Close(Sapi5Engine& e) {
   if (!e.voice) return;
   // A speech service that no longer answers must not hold the program's end.
@@ -111,21 +134,23 @@ void Close(Sapi5Engine& e) {
 
 }  // namespace
 
-bool Sapi5Start(std::int32_t voice, std::int32_t rate, std::int32_t, const std::string& output_file) {
-  return Start(S().sapi5, false, voice, rate, output_file);
+bool Sapi5Start(std::int32_t voice, std::int32_t rate, std::int32_t pitch, const std::string& output_file) {
+  return Start(S().sapi5, false, voice, rate, pitch, output_file);
 }
 void Sapi5Close() { Close(S().sapi5); }
 void Sapi5Speak(const std::string& cp1252_text) { Speak(S().sapi5, cp1252_text); }
 bool Sapi5Busy() { return Busy(S().sapi5); }
 void Sapi5Silence() { Silence(S().sapi5); }
+bool Sapi5Failed() { return Failed(S().sapi5); }
 
-bool Sapi54Start(std::int32_t voice, std::int32_t rate, std::int32_t, const std::string& output_file) {
-  return Start(S().sapi54, true, voice, rate, output_file);
+bool Sapi54Start(std::int32_t voice, std::int32_t rate, std::int32_t pitch, const std::string& output_file) {
+  return Start(S().sapi54, true, voice, rate, pitch, output_file);
 }
 void Sapi54Close() { Close(S().sapi54); }
 void Sapi54Speak(const std::string& cp1252_text) { Speak(S().sapi54, cp1252_text); }
 bool Sapi54Busy() { return Busy(S().sapi54); }
 void Sapi54Silence() { Silence(S().sapi54); }
+bool Sapi54Failed() { return Failed(S().sapi54); }
 
 void UsePlatformsForTests(bool sapi54, VoicePlatform* speaker, VoicePlatform* file) {
   Sapi5Engine& e = sapi54 ? S().sapi54 : S().sapi5;

@@ -4,7 +4,14 @@
 // the espeak-ng library in-process.
 //
 // Failures are results: a start that fails returns false and leaves nothing
-// behind; a speak error sounds the default beep; silence ignores errors.
+// behind; a speak error sounds the default beep; silence ignores errors. A voice
+// whose service goes away or stops answering makes the engine failed: it speaks
+// no more and is never busy, and the selector reports it. A start that fails
+// because the service did not answer in time also leaves the engine failed (until
+// the next start); a start that fails for any other reason does not.
+//
+// The pitch given at start is applied (0: the voice's own), on the same scale for
+// both platforms (rate_mapping.h).
 #pragma once
 
 #include <cstdint>
@@ -26,12 +33,14 @@ void Sapi5Close();
 void Sapi5Speak(const std::string& cp1252_text);
 bool Sapi5Busy();
 void Sapi5Silence();
+bool Sapi5Failed();
 
 bool Sapi54Start(std::int32_t voice, std::int32_t rate, std::int32_t pitch, const std::string& output_file);
 void Sapi54Close();
 void Sapi54Speak(const std::string& cp1252_text);
 bool Sapi54Busy();
 void Sapi54Silence();
+bool Sapi54Failed();
 
 // The platforms.
 VoicePlatform& SpeechdVoicePlatform();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace txwin::detail {
 
@@ -10,6 +11,7 @@ struct FrontEndState {
   std::int32_t speech_speed = 0;
   bool engine_active = false;
   std::int32_t chosen_engine_type = 4;
+  std::string engine_text;  // the last text handed to the outside engine
   bool wait_armed = true;
   bool speech_stopped = false;
   std::string prompt_dir;
@@ -21,5 +23,9 @@ struct FrontEndState {
 };
 
 FrontEndState& S();
+
+// Tells the user, on the console and with the built-in voice, that the outside
+// engine is not speaking (`why`, CP1252) and that the built-in voice goes on.
+void ReportEngineFallback(std::string_view why);
 
 }  // namespace txwin::detail

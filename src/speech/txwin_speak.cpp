@@ -6,6 +6,7 @@
 
 #include "console/txcrt.h"
 #include "engines/txsapglb.h"
+#include "platform/cp1252_literal.h"
 #include "platform/message_queue.h"
 #include "platform/trace.h"
 #include "sound/txwav.h"
@@ -131,14 +132,42 @@ void SpeakBuiltIn(std::string_view input) {
   }
 }
 
+// An outside engine that gave up after starting (its service went away or
+// stopped answering) is closed once; the user hears why, and the text it did not
+// finish, with the built-in voice. True when that happened now.
+bool DropFailedEngine() {
+  FrontEndState& s = S();
+  if (!s.engine_active || !txsapglb::EngineFailed()) return false;
+  using namespace platform::literals;
+  platform::Trace("engine-failed", std::to_string(s.chosen_engine_type));
+  s.engine_active = false;
+  txsapglb::EngineClose();
+  ReportEngineFallback("O sintetizador externo parou de responder"_cp1252);
+  std::string unfinished;
+  unfinished.swap(s.engine_text);
+  if (!unfinished.empty() && !TxCrt::KeyWaiting()) SpeakBuiltIn(unfinished);
+  return true;
+}
+
 }  // namespace
+
+void detail::ReportEngineFallback(std::string_view why) {
+  using namespace platform::literals;
+  std::string notice(why);
+  notice += "; a fala continua com a voz da TALIXA."_cp1252;
+  TxCrt::WriteToConsole(notice + "\r\n");
+  SpeakBuiltIn(notice);
+}
 
 bool SpeechBusy() {
   if (TxCrt::KeyWaiting()) {
     StopSpeech();
     return false;
   }
-  if (S().engine_active) return txwav::WaveBusy() || txsapglb::EngineBusy(0);
+  if (S().engine_active) {
+    const bool busy = txsapglb::EngineBusy(0);
+    if (!DropFailedEngine()) return txwav::WaveBusy() || busy;
+  }
   return txwav::WaveBusy();
 }
 
@@ -162,10 +191,16 @@ void SpeakText(std::string_view text) {
   FrontEndState& s = S();
   if (s.engine_active) {
     WaitWhileSpeechBusy();
+    if (!s.engine_active) {  // the engine gave up while the earlier text was spoken
+      SpeakBuiltIn(text);
+      return;
+    }
     if (!TxCrt::KeyWaiting()) {
       platform::Trace("engine", text);
-      txsapglb::EngineSpeak(std::string(text));
+      s.engine_text.assign(text);
+      txsapglb::EngineSpeak(s.engine_text);
       s.wait_armed = true;
+      DropFailedEngine();  // speaks this text with the built-in voice if the engine gave up on it
     }
     return;
   }

@@ -79,6 +79,14 @@ void InitSpeech(std::int32_t speed, std::string_view prompt_dir) {
     platform::Trace("engine-start", std::to_string(type));
     s.engine_active = txsapglb::EngineStart(voice, rate, pitch, type, "");
     s.chosen_engine_type = type;
+    s.engine_text.clear();
+    // A service that did not answer in time is reported; an engine that is not
+    // there, or has no voice, leaves speech on the built-in voice without a word.
+    if (!s.engine_active && txsapglb::EngineFailed()) {
+      using namespace platform::literals;
+      platform::Trace("engine-failed", std::to_string(type));
+      ReportEngineFallback("O sintetizador externo não pôde começar"_cp1252);
+    }
   }
 }
 

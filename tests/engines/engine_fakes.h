@@ -146,6 +146,10 @@ class FakeVoice final : public txsapi5::VoicePlatform {
     calls.push_back("rate " + std::to_string(rate));
     return !fail_rate;
   }
+  bool SetPitch(std::int32_t pitch) override {
+    calls.push_back("pitch " + std::to_string(pitch));
+    return true;
+  }
   bool OpenFileStream(const std::string& file) override {
     calls.push_back("file " + file);
     return !fail_file;
@@ -160,6 +164,10 @@ class FakeVoice final : public txsapi5::VoicePlatform {
     if (advance_per_wait) platform::AdvanceMs(advance_per_wait);
     return complete;
   }
+  bool failed = false;  // the service went away
+  bool Failed() override { return failed; }
+  bool timed_out = false;  // the service did not answer in time
+  bool TimedOut() override { return timed_out; }
 };
 
 // ---- Speech Dispatcher client ---------------------------------------------------------
@@ -193,6 +201,10 @@ class FakeSpeechd final : public txsapi5::SpeechdClient {
     calls.push_back("rate " + std::to_string(rate));
     return connected;
   }
+  bool SetPitch(int pitch) override {
+    calls.push_back("pitch " + std::to_string(pitch));
+    return connected;
+  }
   long Say(const std::string& text) override {
     calls.push_back("say " + text);
     if (!connected) return -1;
@@ -210,6 +222,8 @@ class FakeSpeechd final : public txsapi5::SpeechdClient {
     return connected;
   }
   bool Connected() override { return connected; }
+  bool timed_out = false;
+  bool TimedOut() override { return timed_out; }
 
   // The service's thread reporting a message's event.
   void Report(long id, txsapi5::MessageEnd event) {

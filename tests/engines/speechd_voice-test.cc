@@ -8,6 +8,7 @@
 
 #include "console/txcrt.h"
 #include "engine_fakes.h"
+#include "platform/clock.h"
 #include "support/headless_console.h"
 
 namespace {
@@ -99,12 +100,58 @@ TEST_F(SpeechdVoiceTest, ALostConnectionEndsWhatWasOutstandingAndFailsSpeaking) 
   EXPECT_TRUE(Complete());
 }
 
+TEST_F(SpeechdVoiceTest, AMessageWhoseEndNeverComesFailsTheVoice) {
+  platform::UseManualMonotonicClock(1000);
+  // Ten characters: 5 s and 1 s more from when it could begin.
+  ASSERT_TRUE(voice_.Speak("dez letras", 17));  // id 1
+  ASSERT_TRUE(voice_.Speak("outra", 17));       // id 2, queued behind it
+  platform::AdvanceMs(txsapi5::kMessageEndBaseMs + 10 * txsapi5::kMessageEndPerCharMs);
+  EXPECT_FALSE(Complete());
+  EXPECT_FALSE(voice_.Failed());
+  // The first ends in time; the second's limit runs from then, not from its Speak.
+  client_.Report(1, MessageEnd::kEnded);
+  EXPECT_FALSE(Complete());
+  platform::AdvanceMs(txsapi5::kMessageEndBaseMs + 5 * txsapi5::kMessageEndPerCharMs);
+  EXPECT_FALSE(Complete());
+  platform::AdvanceMs(1);
+  EXPECT_TRUE(Complete());
+  EXPECT_TRUE(voice_.Failed());
+  EXPECT_EQ(client_.calls.back(), "close");  // nothing more waits on the service
+  EXPECT_FALSE(voice_.Speak("mais", 17));
+  platform::UseRealMonotonicClock();
+}
+
+TEST_F(SpeechdVoiceTest, ALostConnectionFailsTheVoice) {
+  EXPECT_FALSE(voice_.Failed());
+  client_.connected = false;
+  EXPECT_TRUE(voice_.Failed());
+}
+
+TEST_F(SpeechdVoiceTest, PitchMapsOntoTheServiceScale) {
+  client_.calls.clear();
+  EXPECT_TRUE(voice_.SetPitch(4));
+  EXPECT_TRUE(voice_.SetPitch(-25));
+  EXPECT_EQ(client_.calls, (std::vector<std::string>{"pitch 40", "pitch -100"}));
+}
+
 TEST_F(SpeechdVoiceTest, AFailedConnectionFailsTheVoice) {
   voice_.FreeVoice();
   client_.fail_open = true;
   EXPECT_FALSE(voice_.CreateVoice());
   EXPECT_FALSE(voice_.Speak("um", 17));
   EXPECT_FALSE(voice_.OpenFileStream("/tmp/x.wav"));  // never a file: espeak-ng writes those
+}
+
+TEST_F(SpeechdVoiceTest, TellsAServiceThatDidNotAnswerInTimeFromOneThatIsNotThere) {
+  for (const bool timed_out : {false, true}) {
+    voice_.FreeVoice();
+    client_.fail_open = true;
+    client_.timed_out = timed_out;
+    EXPECT_FALSE(voice_.CreateVoice());
+    EXPECT_EQ(voice_.TimedOut(), timed_out);
+    voice_.FreeVoice();  // kept after the voice is gone
+    EXPECT_EQ(voice_.TimedOut(), timed_out);
+  }
 }
 
 }  // namespace

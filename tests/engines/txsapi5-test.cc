@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,20 +64,41 @@ class Sapi5Test : public ::testing::TestWithParam<bool> {  // true: SAPI 5.4
   Ops ops_{};
 };
 
-TEST_P(Sapi5Test, VoiceNumberOutOfRangeUsesTheFirstVoiceAtNormalRate) {
+TEST_P(Sapi5Test, VoiceNumberOutOfRangeUsesTheFirstVoiceAtNormalRateAndPitch) {
   const struct {
-    std::int32_t voice, rate;
+    std::int32_t voice, rate, pitch;
     const char* chosen;
     std::int32_t rate_set;
-  } cases[] = {{0, 5, "v1", 0}, {4, 5, "v1", 0}, {-1, -3, "v1", 0}, {1, 5, "v1", 5}, {3, -7, "v3", -7}};
+    const char* pitch_set;  // nullptr: the voice's own pitch is left alone
+  } cases[] = {{0, 5, 9, "v1", 0, nullptr},  {4, 5, 9, "v1", 0, nullptr},  {-1, -3, 9, "v1", 0, nullptr},
+               {1, 5, 9, "v1", 5, "pitch 9"}, {3, -7, -4, "v3", -7, "pitch -4"}, {2, 0, 0, "v2", 0, nullptr}};
   for (const auto& c : cases) {
     speaker_.calls.clear();
-    ASSERT_TRUE(ops_.start(c.voice, c.rate, 9, "")) << c.voice;
-    EXPECT_EQ(speaker_.calls, (std::vector<std::string>{"create", "interests 33790", std::string("voice ") + c.chosen,
-                                                        "rate " + std::to_string(c.rate_set)}))
-        << c.voice;
+    ASSERT_TRUE(ops_.start(c.voice, c.rate, c.pitch, "")) << c.voice;
+    std::vector<std::string> expected = {"create", "interests 33790", std::string("voice ") + c.chosen,
+                                         "rate " + std::to_string(c.rate_set)};
+    if (c.pitch_set) expected.emplace_back(c.pitch_set);
+    EXPECT_EQ(speaker_.calls, expected) << c.voice;
     ops_.close();
   }
+}
+
+TEST_P(Sapi5Test, AVoiceWhoseServiceStopsAnsweringFailsQuietly) {
+  // While the voice is set up: the start fails and frees the voice.
+  speaker_.failed = true;
+  EXPECT_FALSE(ops_.start(1, 0, 0, ""));
+  EXPECT_EQ(speaker_.calls.back(), "free");
+  // After the start: no beep, not busy, and the engine reports it.
+  speaker_.failed = false;
+  Started();
+  EXPECT_FALSE(GetParam() ? Sapi54Failed() : Sapi5Failed());
+  speaker_.failed = true;
+  speaker_.fail_speak = true;
+  speaker_.complete = true;
+  ops_.speak("perdido");
+  EXPECT_EQ(beeps_, 0);
+  EXPECT_TRUE(GetParam() ? Sapi54Failed() : Sapi5Failed());
+  EXPECT_FALSE(ops_.busy());
 }
 
 TEST_P(Sapi5Test, FailedStartsFreeTheVoice) {
@@ -100,6 +124,35 @@ TEST_P(Sapi5Test, FailedStartsFreeTheVoice) {
   ops_.silence();
   EXPECT_FALSE(ops_.busy());
   EXPECT_TRUE(speaker_.calls.empty());
+}
+
+TEST_P(Sapi5Test, OnlyAStartWhoseServiceDidNotAnswerInTimeLeavesTheEngineFailed) {
+  auto failed = [&] { return GetParam() ? Sapi54Failed() : Sapi5Failed(); };
+  const struct {
+    const char* name;
+    void (*fault)(FakeVoice&);
+  } faults[] = {{"connect", [](FakeVoice& v) { v.fail_create = true; }},
+                {"voice list", [](FakeVoice& v) { v.fail_voices = true; }},
+                {"no voices", [](FakeVoice& v) { v.voices.clear(); }},
+                {"voice", [](FakeVoice& v) { v.fail_voice = true; }},
+                {"rate", [](FakeVoice& v) { v.failed = true; }}};
+  for (const auto& f : faults) {
+    for (const bool timed_out : {false, true}) {
+      FakeVoice voice;
+      UsePlatformsForTests(GetParam(), &voice, &file_);
+      f.fault(voice);
+      voice.timed_out = timed_out;
+      EXPECT_FALSE(ops_.start(1, 0, 0, "")) << f.name;
+      EXPECT_EQ(failed(), timed_out) << f.name;
+      ops_.speak("nada");  // still nothing started
+      EXPECT_FALSE(ops_.busy()) << f.name;
+      EXPECT_EQ(beeps_, 0) << f.name;
+    }
+  }
+  // A start that succeeds clears it.
+  UsePlatformsForTests(GetParam(), &speaker_, &file_);
+  Started();
+  EXPECT_FALSE(failed());
 }
 
 TEST_P(Sapi5Test, ARateErrorIsIgnored) {
@@ -173,6 +226,30 @@ TEST_P(Sapi5Test, AnOutputFileGoesThroughTheFilePlatform) {
   file_.fail_file = true;
   EXPECT_FALSE(ops_.start(1, 0, 0, "/tmp/saida.wav"));
   EXPECT_EQ(file_.calls.back(), "free");
+}
+
+// The [SERVFALA] values of the settings file as shipped.
+std::map<std::string, std::int32_t> ShippedEngineSettings() {
+  std::ifstream in(std::string(KELBRIS_BUILD_DIR) + "/etc/talixa/TALIXA.INI");
+  std::map<std::string, std::int32_t> values;
+  bool section = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') section = line == "[SERVFALA]";
+    const std::size_t eq = line.find('=');
+    if (section && eq != std::string::npos && line[0] != ';')
+      values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+  }
+  return values;
+}
+
+TEST_P(Sapi5Test, TheShippedSettingsKeepTheirRateAndPitch) {
+  std::map<std::string, std::int32_t> shipped = ShippedEngineSettings();
+  ASSERT_EQ(shipped.count("VOZ"), 1u);
+  // A voice number out of range would drop the rate and pitch set beside it.
+  EXPECT_EQ(shipped["VOZ"], 1);
+  ASSERT_TRUE(ops_.start(shipped["VOZ"], 4, 2, ""));  // the user changes only these two
+  EXPECT_EQ(speaker_.calls, (std::vector<std::string>{"create", "interests 33790", "voice v1", "rate 4", "pitch 2"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, Sapi5Test, ::testing::Values(false, true),

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,6 +48,14 @@ class SpeakTest : public ::testing::Test {
 };
 
 using Lines = std::vector<std::string>;
+
+// The lines of `heard` that begin a notice about the outside engine.
+Lines Notices(const Lines& heard) {
+  Lines notices;
+  for (const std::string& line : heard)
+    if (line.rfind("speak O sintetizador externo", 0) == 0) notices.push_back(line);
+  return notices;
+}
 
 TEST_F(SpeakTest, TheBuiltInPathReadsNumbersWordsAndSymbols) {
   const struct {
@@ -102,6 +111,41 @@ TEST_F(SpeakTest, AnEngineGetsTheTextUnchanged) {
   TxCrt::PushKey('k');
   txwin::SpeakText("perdido");  // a key already waiting: not handed over
   EXPECT_EQ(txsapglb::FakeEngine().spoken.size(), 2u);
+}
+
+TEST_F(SpeakTest, AnEngineThatGivesUpHandsOverToTheBuiltInVoiceWithOneNotice) {
+  const struct {
+    const char* name;
+    bool fails_on_the_text;  // true: while the text is handed over; false: before it ends
+  } cases[] = {{"on the text", true}, {"before its end", false}};
+  for (const auto& c : cases) {
+    txsapglb::InstallFakeEngine(txsapglb::EngineKind::Sapi5);
+    ASSERT_TRUE(txsapglb::EngineStart(0, 0, 0, 5, ""));
+    txwin::detail::S().engine_active = true;
+    Heard();
+    if (c.fails_on_the_text) {
+      txsapglb::FakeEngine().failed = true;
+      txwin::SpeakText("sala");
+    } else {
+      // Still speaking when it gives up (busy before the text is handed over
+      // would hold SpeakText's own wait: the fake posts no wake-up).
+      txwin::SpeakText("sala");
+      txsapglb::FakeEngine().busy_answers = 1000;
+      txsapglb::FakeEngine().failed = true;
+      txwin::WaitWhileSpeechBusy();
+    }
+    EXPECT_FALSE(txwin::EngineActive()) << c.name;
+    EXPECT_EQ(txsapglb::FakeEngine().calls.back(), "close") << c.name;
+    const Lines heard = Heard();
+    // The notice, then the text the engine did not finish, with the built-in voice.
+    EXPECT_EQ(Notices(heard), Lines{"speak O sintetizador externo parou de responder"}) << c.name;
+    ASSERT_FALSE(heard.empty()) << c.name;
+    EXPECT_EQ(heard.back(), "speak sala ") << c.name;
+    // Once: later texts go to the built-in voice without a word about it.
+    txwin::SpeakText("casa");
+    EXPECT_EQ(Heard(), Lines{"speak casa "}) << c.name;
+    EXPECT_EQ(std::count(txsapglb::FakeEngine().calls.begin(), txsapglb::FakeEngine().calls.end(), "close"), 1);
+  }
 }
 
 TEST_F(SpeakTest, SoundsAndPromptFiles) {
@@ -181,6 +225,36 @@ TEST_F(SpeakTest, InitSpeechStartsTheVoiceAndTheEngineFromTheSettings) {
   txwin::EndSpeech();
   EXPECT_FALSE(txwin::EngineActive());
   EXPECT_EQ(txsapglb::FakeEngine().calls.back(), "close");
+
+  // An engine that cannot start leaves speech on the built-in voice. Only a
+  // service that did not answer in time is said so, once; an engine that is not
+  // there or has no voice falls back without a word.
+  const struct {
+    const char* name;
+    bool timed_out;  // what the engine's failed hook answers after the start
+  } failed_starts[] = {{"absent", false}, {"timed out", true}};
+  for (const auto& c : failed_starts) {
+    platform::ClearProfileCache();
+    txsapglb::InstallFakeEngine(txsapglb::EngineKind::Sapi5);
+    txsapglb::FakeEngine().start_result = false;
+    txsapglb::FakeEngine().failed = c.timed_out;
+    Heard();
+    txwin::InitSpeech(0, "/prompts");
+    EXPECT_FALSE(txwin::EngineActive()) << c.name;
+    const Lines heard = Heard();
+    if (c.timed_out) {
+      ASSERT_GE(heard.size(), 3u) << c.name;  // the start, the failure, the notice in pieces
+      EXPECT_EQ(heard[1], "engine-failed 5");
+      EXPECT_EQ(Notices(heard), Lines{"speak O sintetizador externo não pôde começar"});
+    } else {
+      EXPECT_EQ(heard, Lines{"engine-start 5"}) << c.name;
+    }
+    txwin::SpeakText("casa");  // the built-in voice, without a word about the engine
+    EXPECT_EQ(Heard(), Lines{"speak casa "}) << c.name;
+    txwin::EndSpeech();
+    EXPECT_EQ(std::count(txsapglb::FakeEngine().calls.begin(), txsapglb::FakeEngine().calls.end(), "close"), 0)
+        << c.name;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,16 @@
 // fala end to end: the real program speaking through a tiny voice made here,
 // observed through the audible-event trace and the wave file it writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -62,6 +70,116 @@ TEST_F(FalaTest, WithoutAVoiceItFailsWithStatusOne) {
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("Erro de inicialização: 1"), std::string::npos) << r.output;
+}
+
+// A speech service that takes connections and never says a word: the socket
+// listens, nothing accepts, and the kernel completes every connect.
+class HangingService {
+ public:
+  explicit HangingService(const std::string& path) : path_(path) {
+    unlink(path_.c_str());  // a socket left behind would make the bind fail
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un un{};
+    un.sun_family = AF_UNIX;
+    path.copy(un.sun_path, sizeof un.sun_path - 1);
+    bind(fd_, reinterpret_cast<sockaddr*>(&un), sizeof un);
+    listen(fd_, 8);
+    address_ = "unix_socket:" + path;
+  }
+  ~HangingService() {
+    close(fd_);
+    unlink(path_.c_str());
+  }
+  const std::string& address() const { return address_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_, address_;
+};
+
+class FalaHangingServiceTest : public FalaTest {
+ protected:
+  void SetUp() override {
+    FalaTest::SetUp();
+    std::string ini;
+    {
+      std::ifstream in(dir_ + "/TALIXA.INI");
+      std::stringstream text;
+      text << in.rdbuf();
+      ini = text.str();
+    }
+    ini.replace(ini.find("[TRADUTOR]\n"), 11, "[TRADUTOR]\nSAPI=SIM\n");
+    std::ofstream(dir_ + "/TALIXA.INI") << ini << "[SERVFALA]\nTIPOSAPI=5\nVOZ=1\n";
+  }
+  std::vector<std::pair<std::string, std::string>> Env() {
+    return {{"TALIXA_WINDIR", dir_}, {"TALIXA_TRACE", dir_ + "/trace.txt"}, {"SPEECHD_ADDRESS", service_.address()}};
+  }
+  HangingService service_{"/tmp/kelbris-fala-hang-" + std::to_string(getpid())};
+};
+
+TEST_F(FalaHangingServiceTest, FallsBackToTheBuiltInVoiceWithOneNotice) {
+  const auto start = std::chrono::steady_clock::now();
+  const test_support::ProgramResult r =
+      test_support::RunProgram({std::string(KELBRIS_BUILD_DIR) + "/bin/fala", "--audio=file:" + dir_ + "/out.wav,fast", "Bom dia"}, Env());
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0) << r.output;
+  // The connect bound is 2 s; the rest is the tiny voice speaking.
+  EXPECT_LT(elapsed.count(), 6000);
+  const std::string trace = Trace();
+  const std::size_t notice = trace.find("speak O sintetizador externo n");
+  ASSERT_NE(notice, std::string::npos) << trace;
+  EXPECT_EQ(trace.find("speak O sintetizador externo", notice + 1), std::string::npos) << trace;
+  EXPECT_NE(trace.find("speak Bom dia", notice), std::string::npos) << trace;
+  EXPECT_NE(r.output.find("sintetizador externo"), std::string::npos) << r.output;
+}
+
+TEST_F(FalaHangingServiceTest, WithNoServiceAtTheAddressItFallsBackWithoutANotice) {
+  auto env = Env();
+  for (auto& [name, value] : env)
+    if (name == "SPEECHD_ADDRESS") value = "unix_socket:" + dir_ + "/no-service.sock";
+  const test_support::ProgramResult r =
+      test_support::RunProgram({std::string(KELBRIS_BUILD_DIR) + "/bin/fala", "--audio=file:" + dir_ + "/out.wav,fast", "Bom dia"}, env);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0) << r.output;
+  const std::string trace = Trace();
+  EXPECT_EQ(trace.find("sintetizador externo"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("speak Bom dia"), std::string::npos) << trace;
+  EXPECT_EQ(r.output.find("sintetizador externo"), std::string::npos) << r.output;
+}
+
+TEST_F(FalaHangingServiceTest, SigtermEndsItWhileItWaitsOnTheService) {
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
+  for (const auto& [k, v] : Env()) env_strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = std::string(KELBRIS_BUILD_DIR) + "/bin/fala", audio = "--audio=null", text = "Bom dia";
+  char* argv[] = {program.data(), audio.data(), text.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  usleep(500000);  // well inside the 2 s wait on the connection
+  ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "fala ended before the signal";
+  const auto sent = std::chrono::steady_clock::now();
+  kill(pid, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() - sent < std::chrono::seconds(10))
+    usleep(10000);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  ASSERT_EQ(ended, pid);
+  EXPECT_LT(elapsed.count(), 1000);
 }
 
 }  // namespace
