@@ -49,8 +49,9 @@ def child_main(result, argv):
     with open(result + ".err", "w") as err:
         p = subprocess.Popen(argv, stderr=err,
                              preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_DFL))
-        with open(result + ".pid", "w") as f:
+        with open(result + ".pid.tmp", "w") as f:
             f.write(str(p.pid))
+        os.rename(result + ".pid.tmp", result + ".pid")
         rc = p.wait()
     ended = time.monotonic()
     try:
