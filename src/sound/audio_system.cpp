@@ -62,6 +62,9 @@ AudioBackend* CreateAudioBackend(std::string_view choice, std::string* error) {
 }
 
 void StartAudio(const char* audio_option) {
+  // The queue blocks the program's signals: it comes before any thread a back-end
+  // starts, which would otherwise take a terminating signal's default action.
+  platform::msgq::Start();
   EndAudio();
   std::string choice = "sdl";
   const char* env = std::getenv("TALIXA_AUDIO");

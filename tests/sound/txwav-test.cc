@@ -383,10 +383,10 @@ TEST_F(WaveTest, AnUnprepareErrorIsShownAndWaitsForEnter) {
 
 class WaveEndTest : public ::testing::Test {
  protected:
+  // The console starts first, as in the programs (its end is registered first).
   void SetUp() override {
-    test_support::StartHeadlessConsole();
     txwav::EndWaveUnit();
-    platform::ResetProgramForTests();
+    test_support::StartHeadlessConsole();
   }
   void TearDown() override {
     txwav::EndWaveUnit();
@@ -406,9 +406,10 @@ using WaveEndDeathTest = WaveEndTest;
 
 TEST_F(WaveEndTest, TheDeviceStartsBeforeTheWaveUnitAndSoEndsAfterIt) {
   txwav::StartSoundUnits("null,fast");
-  ASSERT_EQ(platform::RegisteredUnitCount(), 2);
-  EXPECT_STREQ(platform::RegisteredUnit(0), "audio");
-  EXPECT_STREQ(platform::RegisteredUnit(1), "txwav");
+  ASSERT_EQ(platform::RegisteredUnitCount(), 3);
+  EXPECT_STREQ(platform::RegisteredUnit(0), "TxCrt");
+  EXPECT_STREQ(platform::RegisteredUnit(1), "audio");
+  EXPECT_STREQ(platform::RegisteredUnit(2), "txwav");
 }
 
 TEST_F(WaveEndTest, TheEndOfTheBackEndClosesTheWaveUnitsStream) {
@@ -423,8 +424,9 @@ TEST_F(WaveEndTest, TheEndOfTheBackEndClosesTheWaveUnitsStream) {
   PlaySome();
 }
 
-// The real units playing, then the program's end, in the designed start order and
-// in the reverse one: no routine touches what another has destroyed.
+// The real units (console, device, wave unit) playing, then the program's end, in
+// the designed start order and with the wave unit first: no end routine touches
+// what another has destroyed.
 TEST_F(WaveEndDeathTest, TheProgramEndsCleanlyWhicheverUnitStartedFirst) {
   for (const bool device_first : {true, false}) {
     EXPECT_EXIT(
