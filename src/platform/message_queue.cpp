@@ -123,9 +123,10 @@ void DrainCrossThread() {
   s.cross_pending.store(false, std::memory_order_release);
 }
 
-void ReadSignals() {
+// The signals the watch thread queued, then (with `read_fd`) those waiting on the fd.
+void ReadSignals(bool read_fd) {
   QueueState& s = S();
-  while (const int signo = signal_watch::TakeSignal()) {
+  while (const int signo = signal_watch::TakeSignal(read_fd)) {
     switch (signo) {
       case SIGINT:  // Ctrl+Break
         if (s.main_window)
@@ -201,7 +202,7 @@ void PollSources(int timeout_ms) {
       ssize_t rr = read(s.wake_fd, &count, sizeof count);
       (void)rr;
     } else if (fds[i].fd == signal_fd) {
-      ReadSignals();
+      ReadSignals(true);
     } else if (i == input_index && s.input_cb) {
       s.input_cb(s.input_ctx);
     }
@@ -213,7 +214,7 @@ void PollSources(int timeout_ms) {
 bool Collect(int timeout_ms) {
   DrainAudioRing();
   DrainCrossThread();
-  ReadSignals();  // those the watch thread took while this thread was busy
+  ReadSignals(false);  // those the watch thread took while this thread was busy
   PollSources(timeout_ms);
   const bool ran = RunDueDeadlines();
   DrainAudioRing();

@@ -205,7 +205,7 @@ bool Started() { return S().started; }
 
 int Fd() { return S().signal_fd; }
 
-int TakeSignal() {
+int TakeSignal(bool read_fd) {
   WatchState& s = S();
   if (!s.started) return 0;
   const std::size_t t = s.tail.load(std::memory_order_relaxed);
@@ -214,6 +214,7 @@ int TakeSignal() {
     s.tail.store(t + 1, std::memory_order_release);
     return signo;
   }
+  if (!read_fd) return 0;
   const int signo = ReadOne();
   if (Terminating(signo)) {
     const std::uint64_t since = s.pending_since.load();

@@ -25,9 +25,10 @@ bool Started();
 // The signalfd, for the main thread's poll; -1 when not started.
 int Fd();
 
-// Main thread: the next signal, queued by the watch thread or read from the fd;
-// 0 when none. Taking a terminating signal starts the time limit of the end.
-int TakeSignal();
+// Main thread: the next signal queued by the watch thread, then (with `read_fd`)
+// the next one read from the fd; 0 when none. Taking a terminating signal starts
+// the time limit of the end.
+int TakeSignal(bool read_fd = true);
 
 // The code a terminating signal ends the program with: 255 for SIGINT (Ctrl+Break),
 // -1 (the exit code as it stands) for SIGHUP and SIGTERM (a close request).
