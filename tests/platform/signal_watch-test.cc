@@ -73,8 +73,9 @@ using SignalWatchDeathTest = SignalWatchTest;
 TEST_F(SignalWatchTest, ASignalTakenWhileTheMainThreadWasBusyArrivesWhenItPumps) {
   msgq::SetMainWindow(7, Record);
   kill(getpid(), SIGWINCH);
-  BusyFor(300);
+  // Busy, not pumping, until the watch thread has taken the signal off the fd.
   pollfd p{signal_watch::Fd(), POLLIN, 0};
+  for (int i = 0; i < 1000 && poll(&p, 1, 0) != 0; ++i) BusyFor(10);
   ASSERT_EQ(poll(&p, 1, 0), 0) << "the watch thread took the waiting signal";
   const std::vector<Message> got = TakeAll();
   ASSERT_EQ(got.size(), 1u);
