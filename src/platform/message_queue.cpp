@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <array>
@@ -16,6 +15,7 @@
 
 #include "platform/clock.h"
 #include "platform/program.h"
+#include "platform/signal_watch.h"
 
 namespace platform::msgq {
 namespace {
@@ -66,8 +66,6 @@ struct Deadline {
 struct QueueState {
   bool started = false;
   int wake_fd = -1;
-  int signal_fd = -1;
-  sigset_t old_mask{};
   HWND main_window = 0;
   WindowProcedure main_proc = nullptr;
   MessageRing queue;  // main thread only
@@ -125,11 +123,11 @@ void DrainCrossThread() {
   s.cross_pending.store(false, std::memory_order_release);
 }
 
-void ReadSignals() {
+// The signals the watch thread queued, then (with `read_fd`) those waiting on the fd.
+void ReadSignals(bool read_fd) {
   QueueState& s = S();
-  signalfd_siginfo info{};
-  while (read(s.signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    switch (info.ssi_signo) {
+  while (const int signo = signal_watch::TakeSignal(read_fd)) {
+    switch (signo) {
       case SIGINT:  // Ctrl+Break
         if (s.main_window)
           s.queue.push_back({s.main_window, WM_KEYDOWN, 3, KEYMOD_CTRL});
@@ -188,7 +186,8 @@ void PollSources(int timeout_ms) {
   pollfd fds[3];
   int n = 0;
   if (s.wake_fd >= 0) fds[n++] = {s.wake_fd, POLLIN, 0};
-  if (s.signal_fd >= 0) fds[n++] = {s.signal_fd, POLLIN, 0};
+  const int signal_fd = signal_watch::Fd();
+  if (signal_fd >= 0) fds[n++] = {signal_fd, POLLIN, 0};
   int input_index = -1;
   if (s.input_fd >= 0) {
     input_index = n;
@@ -202,8 +201,8 @@ void PollSources(int timeout_ms) {
       std::uint64_t count;
       ssize_t rr = read(s.wake_fd, &count, sizeof count);
       (void)rr;
-    } else if (fds[i].fd == s.signal_fd) {
-      ReadSignals();
+    } else if (fds[i].fd == signal_fd) {
+      ReadSignals(true);
     } else if (i == input_index && s.input_cb) {
       s.input_cb(s.input_ctx);
     }
@@ -215,6 +214,7 @@ void PollSources(int timeout_ms) {
 bool Collect(int timeout_ms) {
   DrainAudioRing();
   DrainCrossThread();
+  ReadSignals(false);  // those the watch thread took while this thread was busy
   PollSources(timeout_ms);
   const bool ran = RunDueDeadlines();
   DrainAudioRing();
@@ -228,14 +228,7 @@ void Start() {
   QueueState& s = S();
   if (s.started) return;
   s.wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  sigset_t mask;
-  sigemptyset(&mask);
-  sigaddset(&mask, SIGINT);
-  sigaddset(&mask, SIGHUP);
-  sigaddset(&mask, SIGTERM);
-  sigaddset(&mask, SIGWINCH);
-  pthread_sigmask(SIG_BLOCK, &mask, &s.old_mask);
-  s.signal_fd = signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
+  signal_watch::Start(WakeMainThread);
   for (std::size_t i = 0; i < kAudioRingSize; ++i) s.audio[i].seq.store(i, std::memory_order_relaxed);
   s.audio_head.store(0);
   s.audio_tail = 0;
@@ -245,10 +238,9 @@ void Start() {
 void End() {
   QueueState& s = S();
   if (!s.started) return;
+  signal_watch::Stop();
   if (s.wake_fd >= 0) close(s.wake_fd);
-  if (s.signal_fd >= 0) close(s.signal_fd);
-  s.wake_fd = s.signal_fd = -1;
-  pthread_sigmask(SIG_SETMASK, &s.old_mask, nullptr);
+  s.wake_fd = -1;
   s.started = false;
 }
 

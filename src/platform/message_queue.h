@@ -3,8 +3,10 @@
 // All of the program's logic runs on the main thread and waits by pumping this
 // queue. Other threads post with PostMessage (woken through an eventfd); the audio
 // callback posts through PostFromAudio, which neither locks nor allocates. Signals
-// arrive through a signalfd and become messages for the main window: SIGINT a
-// Ctrl+Break key, SIGHUP and SIGTERM a close request, SIGWINCH a size change.
+// arrive through a signalfd (platform/signal_watch.h) and become messages for the
+// main window: SIGINT a Ctrl+Break key, SIGHUP and SIGTERM a close request, SIGWINCH
+// a size change. A terminating signal ends the program within a second even when
+// this thread never pumps again.
 // The console back-end's input fd is polled with the rest; its callback reads the
 // bytes and posts key messages. Dispatch is re-entrant: a window procedure may
 // pump and wait again.
@@ -49,8 +51,8 @@ using WindowProcedure = std::intptr_t (*)(const Message&);
 
 namespace msgq {
 
-// Unit start and end: the eventfd, the signalfd (SIGINT, SIGHUP, SIGTERM and
-// SIGWINCH are blocked and read from it) and the audio ring.
+// Unit start and end: the eventfd, the signals' watch (SIGINT, SIGHUP, SIGTERM and
+// SIGWINCH are blocked and read from a signalfd) and the audio ring.
 void Start();
 void End();
 bool Started();

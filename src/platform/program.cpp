@@ -1,6 +1,9 @@
 // Program exit: unit end routines in reverse order, terminal restore, exit code.
 #include "platform/program.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +20,12 @@ struct UnitEnd {
 
 struct ProgramState {
   std::vector<UnitEnd> ends;
-  void (*restore)() = nullptr;
+  std::atomic<void (*)()> restore{nullptr};
   std::vector<std::string> held;
-  int exit_code = 0;
-  bool exiting = false;
+  // Read by the signal watch thread, which may end the program in the main
+  // thread's place.
+  std::atomic<int> exit_code{0};
+  std::atomic<bool> exiting{false};
 };
 
 ProgramState& State() {
@@ -36,23 +41,30 @@ void RegisterUnitEnd(const char* unit, void (*end_routine)()) {
   State().ends.push_back({unit, end_routine});
 }
 
-void SetTerminalRestorer(void (*restore)()) { State().restore = restore; }
+int RegisteredUnitCount() { return static_cast<int>(State().ends.size()); }
+
+const char* RegisteredUnit(int index) {
+  const auto& ends = State().ends;
+  return index >= 0 && index < static_cast<int>(ends.size()) ? ends[index].unit : nullptr;
+}
+
+void SetTerminalRestorer(void (*restore)()) { State().restore.store(restore); }
 
 void RestoreTerminalNow() {
-  if (State().restore) State().restore();
+  if (void (*restore)() = State().restore.load()) restore();
 }
 
 void HoldForStandardError(std::string_view utf8_line) { State().held.emplace_back(utf8_line); }
 
-void SetExitCode(int code) { State().exit_code = code; }
-int ExitCode() { return State().exit_code; }
+void SetExitCode(int code) { State().exit_code.store(code); }
+int ExitCode() { return State().exit_code.load(); }
+bool Exiting() { return State().exiting.load(); }
 
 void ExitProgram() {
   ProgramState& s = State();
-  if (!s.exiting) {
-    s.exiting = true;
-    // An end routine may itself end the program (a nested close); the guard above
-    // keeps the routines from running twice.
+  // An end routine may itself end the program (a nested close); the flag keeps the
+  // routines from running twice.
+  if (!s.exiting.exchange(true)) {
     while (!s.ends.empty()) {
       UnitEnd e = s.ends.back();
       s.ends.pop_back();
@@ -62,8 +74,11 @@ void ExitProgram() {
     for (const std::string& line : s.held) std::fprintf(stderr, "%s\n", line.c_str());
     s.held.clear();
   }
-  std::fflush(nullptr);
-  std::_Exit(s.exit_code);
+  // Not fflush(nullptr): that takes the lock of every open stream, and a library's
+  // thread may be holding the lock of its own socket stream in a blocking read.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(s.exit_code.load());
 }
 
 void ExitProgramWithCode(int code) {
@@ -71,12 +86,19 @@ void ExitProgramWithCode(int code) {
   ExitProgram();
 }
 
+void EndProgramNow(int code) {
+  ProgramState& s = State();
+  if (s.exiting.load() || code < 0) code = s.exit_code.load();
+  RestoreTerminalNow();
+  _exit(code);
+}
+
 void ResetProgramForTests() {
   State().ends.clear();
-  State().restore = nullptr;
+  State().restore.store(nullptr);
   State().held.clear();
-  State().exit_code = 0;
-  State().exiting = false;
+  State().exit_code.store(0);
+  State().exiting.store(false);
 }
 
 }  // namespace platform

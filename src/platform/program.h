@@ -24,8 +24,24 @@ void SetExitCode(int code);
 int ExitCode();
 
 // Ends the program: unit end routines, terminal restore, held messages, exit.
+// Only the program's own standard streams are flushed: another thread (a speech
+// client library) may hold the lock of a stream of its own for as long as it likes.
 [[noreturn]] void ExitProgram();
 [[noreturn]] void ExitProgramWithCode(int code);
+
+// True once ExitProgram has begun.
+bool Exiting();
+
+// Ends the program at once, from any thread or a signal handler, when the orderly
+// end cannot finish (the main thread is stuck in a call that does not return):
+// restores the terminal and exits without running the end routines. The exit code
+// is the program's own once ExitProgram has begun (it is final then), else `code`;
+// a negative `code` means the exit code as it stands. Async-signal-safe.
+[[noreturn]] void EndProgramNow(int code);
+
+// The units whose end routines are registered, in start order (tests).
+int RegisteredUnitCount();
+const char* RegisteredUnit(int index);
 
 // Tests: forget every registration (does not run them).
 void ResetProgramForTests();

@@ -79,7 +79,14 @@ AudioBackend* CreateAudioBackend(std::string_view spec, std::string* error);
 // so once (held for standard error while the terminal is owned).
 void StartAudio(const char* audio_option);
 AudioBackend& Audio();
+// Ends the program's audio: the units holding streams of the back-end are told
+// first (OnAudioEnd), then the back-end and its streams are destroyed.
 void EndAudio();
+// Registers a routine that EndAudio (and a restart by StartAudio) calls before the
+// back-end goes: a unit that keeps a stream closes it and forgets it there, so that
+// nothing is left pointing at a destroyed stream whatever order the units end in.
+// A routine registered twice is called once.
+void OnAudioEnd(void (*forget_streams)());
 // Tests: use this back-end (not owned) until EndAudio.
 void UseAudioForTests(AudioBackend* backend);
 

@@ -1,4 +1,5 @@
 // The program's audio: back-ends by name, the one chosen at start-up, and its end.
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +19,7 @@ constexpr char kUsage[] = "use sdl, file:CAMINHO[,fast] ou null[,fast]";
 struct AudioState {
   std::unique_ptr<AudioBackend> owned;
   AudioBackend* current = nullptr;
+  std::array<void (*)(), 8> end_listeners{};
 };
 
 AudioState& S() {
@@ -65,6 +67,9 @@ AudioBackend* CreateAudioBackend(std::string_view choice, std::string* error) {
 }
 
 void StartAudio(const char* audio_option) {
+  // The queue blocks the program's signals: it comes before any thread a back-end
+  // starts, which would otherwise take a terminating signal's default action.
+  platform::msgq::Start();
   EndAudio();
   std::string choice = "sdl";
   const char* env = std::getenv("TALIXA_AUDIO");
@@ -102,8 +107,21 @@ AudioBackend& Audio() {
   return *s.current;
 }
 
+void OnAudioEnd(void (*forget_streams)()) {
+  for (auto& l : S().end_listeners) {
+    if (l == forget_streams) return;
+    if (!l) {
+      l = forget_streams;
+      return;
+    }
+  }
+}
+
 void EndAudio() {
   AudioState& s = S();
+  if (s.current)
+    for (auto l : s.end_listeners)
+      if (l) l();
   s.current = nullptr;
   s.owned.reset();  // closes the streams and the device, finishes the file
 }

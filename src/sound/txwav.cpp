@@ -28,6 +28,16 @@ bool KeyStopsPlayback() { return S().stop_on_key && TxCrt::KeyWaiting(); }
 
 void UnitEnd() { EndWaveUnit(); }
 
+// The back-end is going: its stream goes with it (closed without a reset, as at
+// the unit's end); the next open takes a stream of whatever back-end is current.
+void ForgetDevice() {
+  WaveState& s = S();
+  if (s.device_open && s.device) s.device->Close();
+  s.device_open = false;
+  s.device = nullptr;
+  s.queued_blocks = 0;
+}
+
 }  // namespace
 
 void StartWaveUnit() {
@@ -46,15 +56,19 @@ void StartWaveUnit() {
   }
   s.file_buffer.reset(new std::uint8_t[kBlockSize]);
   s.started = true;
+  sound::OnAudioEnd(ForgetDevice);
   platform::RegisterUnitEnd("txwav", UnitEnd);
+}
+
+void StartSoundUnits(const char* audio_option) {
+  sound::StartAudio(audio_option);
+  StartWaveUnit();
 }
 
 void EndWaveUnit() {
   WaveState& s = S();
   if (!s.started) return;
-  if (s.device_open && s.device) s.device->Close();  // no reset at the end
-  s.device_open = false;
-  s.device = nullptr;
+  ForgetDevice();  // no reset at the end
   for (auto& b : s.blocks) b.reset();
   s.file_buffer.reset();
   s.queued_blocks = s.last_block = 0;

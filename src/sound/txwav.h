@@ -44,6 +44,11 @@ struct WaveFormatRecord {
 void StartWaveUnit();
 void EndWaveUnit();
 
+// The program's sound in dependency order: the device back-end first
+// (sound::StartAudio with the option), then the wave unit that plays on it, so the
+// program's end closes the wave unit before the back-end goes.
+void StartSoundUnits(const char* audio_option);
+
 // The switches.
 bool StopOnKey();
 void SetStopOnKey(bool on);

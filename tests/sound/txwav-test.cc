@@ -379,6 +379,72 @@ TEST_F(WaveTest, AnUnprepareErrorIsShownAndWaitsForEnter) {
   EXPECT_EQ(TxCrt::CursorRow(), 2);  // the Enter that was waited for ended the line
 }
 
+// ---- The wave unit and the device back-end at the program's end ------------------
+
+class WaveEndTest : public ::testing::Test {
+ protected:
+  // The console starts first, as in the programs (its end is registered first).
+  void SetUp() override {
+    txwav::EndWaveUnit();
+    test_support::StartHeadlessConsole();
+  }
+  void TearDown() override {
+    txwav::EndWaveUnit();
+    sound::EndAudio();
+    TxCrt::ResetConsoleForTests();
+    platform::ResetProgramForTests();
+  }
+  // Some silence queued, so that the device is open.
+  static void PlaySome() {
+    Bytes silence(1000, 128);
+    ASSERT_EQ(txwav::PlaySamples(silence.data(), static_cast<std::uint32_t>(silence.size()), 11025, 8, 1), 0);
+    ASSERT_TRUE(txwav::DeviceOpen());
+  }
+};
+
+using WaveEndDeathTest = WaveEndTest;
+
+TEST_F(WaveEndTest, TheDeviceStartsBeforeTheWaveUnitAndSoEndsAfterIt) {
+  txwav::StartSoundUnits("null,fast");
+  ASSERT_EQ(platform::RegisteredUnitCount(), 3);
+  EXPECT_STREQ(platform::RegisteredUnit(0), "TxCrt");
+  EXPECT_STREQ(platform::RegisteredUnit(1), "audio");
+  EXPECT_STREQ(platform::RegisteredUnit(2), "txwav");
+}
+
+TEST_F(WaveEndTest, TheEndOfTheBackEndClosesTheWaveUnitsStream) {
+  txwav::StartSoundUnits("null,fast");
+  PlaySome();
+  sound::EndAudio();
+  EXPECT_FALSE(txwav::DeviceOpen());
+  EXPECT_EQ(txwav::QueuedBlocks(), 0);
+  txwav::EndWaveUnit();  // nothing is left to close
+  // A back-end started again gives the wave unit a new stream.
+  txwav::StartSoundUnits("null,fast");
+  PlaySome();
+}
+
+// The real units (console, device, wave unit) playing, then the program's end, in
+// the designed start order and with the wave unit first: no end routine touches
+// what another has destroyed.
+TEST_F(WaveEndDeathTest, TheProgramEndsCleanlyWhicheverUnitStartedFirst) {
+  for (const bool device_first : {true, false}) {
+    EXPECT_EXIT(
+        {
+          if (device_first) {
+            txwav::StartSoundUnits("null,fast");
+          } else {
+            txwav::StartWaveUnit();
+            sound::StartAudio("null,fast");
+          }
+          PlaySome();
+          platform::ExitProgramWithCode(6);
+        },
+        testing::ExitedWithCode(6), "")
+        << (device_first ? "device first" : "wave unit first");
+  }
+}
+
 TEST(ShortenSpeech, DropsEveryOtherPeriodWithinTheBlock) {
   // A 100-sample period with one clear peak per period.
   const std::uint32_t n = 4000;

@@ -15,7 +15,6 @@
 #include "files/txarq.h"
 #include "platform/paths.h"
 #include "platform/program.h"
-#include "sound/audio_device.h"
 #include "sound/txwav.h"
 #include "speech/txwin.h"
 
@@ -105,8 +104,9 @@ int main(int argc, char** argv) {
   }
   platform::InitPaths();
   TxCrt::StartConsoleUnit(backend);
-  txwav::StartWaveUnit();
-  sound::StartAudio(audio);
+  // Units start in dependency order and end in reverse: the console (and the
+  // message queue) first, then the sound device and the wave unit on it.
+  txwav::StartSoundUnits(audio);
   if (std::strcmp(TxCrt::BackendName(), "headless") == 0) {
     // No terminal: there are no keys to show.
     std::fprintf(stderr, "console-exerciser: standard input is not a terminal\n");

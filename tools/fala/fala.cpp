@@ -20,7 +20,6 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/program.h"
-#include "sound/audio_device.h"
 #include "sound/txwav.h"
 #include "speech/txwin.h"
 
@@ -70,8 +69,9 @@ int main(int argc, char** argv) {
   platform::InitPaths();
   // Without a terminal the console is headless and shows its screen at the end.
   TxCrt::StartConsoleUnit(isatty(0) && isatty(1) ? "terminal" : "headless,echo");
-  txwav::StartWaveUnit();
-  sound::StartAudio(audio);
+  // Units start in dependency order and end in reverse: the console (and the
+  // message queue) first, then the sound device and the wave unit on it.
+  txwav::StartSoundUnits(audio);
   txwin::StartFrontEndUnit();
   txwin::InitSpeech(0, "");
   if (!words.empty()) {
