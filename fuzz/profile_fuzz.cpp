@@ -1,6 +1,7 @@
 // libFuzzer harness for the INI reader: arbitrary bytes parsed as a settings file,
 // sections and keys looked up (fixed ones and ones taken from the input, in another
-// case) with buffers of several sizes; the reader's guarantees checked on each.
+// case) with buffers of several sizes; the reader's guarantees checked on each;
+// the console's settings read from it stay in their ranges.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/txcrt.h"
 #include "platform/cp1252.h"
 #include "platform/profile.h"
 
@@ -44,6 +46,14 @@ void CopyInto(std::string_view value, std::size_t size) {
   Check(value.substr(0, n) == std::string_view(buffer.data(), n));
 }
 
+// The settings file being fuzzed, read as the console reads its settings.
+const platform::ProfileText* g_text = nullptr;
+
+std::string ReadFuzzedSetting(std::string_view section, std::string_view key, std::string_view fallback) {
+  const std::string* found = platform::FindProfileValue(*g_text, std::string(section), std::string(key));
+  return found ? *found : std::string(fallback);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -74,6 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::size_t buffer_size : {0, 1, 2, 5, 4096}) CopyInto(value, buffer_size);
     platform::ProfileStringToInt(value, 7);
   }
+
+  // Whatever the file says, the console's numbers stay in their ranges.
+  g_text = &text;
+  const TxCrt::VideoSettings video = TxCrt::ReadVideoSettings(ReadFuzzedSetting, 1920, 1080);
+  Check(video.char_width >= 0 && video.char_width <= 255 && video.char_height >= 0 && video.char_height <= 255);
+  Check(video.font_weight >= 0 && video.font_weight <= 1000);
+  Check(video.braille_mode <= 2 && video.magnify_factor >= 1 && video.magnify_factor <= 7);
+  g_text = nullptr;
 
   // Best fit never yields the bytes 0x80-0x9F.
   for (const char c : platform::Utf8ToCp1252(raw)) {

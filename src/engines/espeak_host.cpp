@@ -170,6 +170,15 @@ int PortugueseRank(const std::string& language) {
   return 2;
 }
 
+// The sound back-end is going away and its streams with it: close ours now and
+// forget it, so that nothing is left pointing at a destroyed stream.
+void ForgetStream() {
+  HostState& s = S();
+  if (s.stream) s.stream->Close();
+  s.stream = nullptr;
+  s.blocks.clear();
+}
+
 }  // namespace
 
 bool Open() {
@@ -230,6 +239,7 @@ bool UseSpeakers() {
   CloseOutput();
   s.stream = sound::Audio().NewStream();
   if (!s.stream) return false;
+  sound::OnAudioEnd(ForgetStream);
   if (s.stream->Open({s.rate, 16, 1}, 0) != sound::kDeviceOk) {
     s.stream = nullptr;
     return false;

@@ -131,6 +131,22 @@ TEST_P(EspeakEnginesTest, SilenceStopsAtOnceAndNothingLateFollows) {
   EXPECT_GT(stream.blocks().size(), written);
 }
 
+// The sound back-end ending while the engine still has blocks under way (the
+// program's end in whatever order its units end): the engine's stream is closed
+// then and never touched again, so closing the engine later is safe.
+TEST_P(EspeakEnginesTest, TheEndOfTheSoundBackEndClosesTheEnginesStream) {
+  ASSERT_TRUE(EngineStart(1, 0, 0, GetParam(), ""));
+  EngineSpeak(kText);
+  ASSERT_TRUE(WaitForAudio());
+  sound::FakeStream& stream = audio_.last_stream();
+  const int closes = stream.closes();
+  sound::EndAudio();
+  EXPECT_EQ(stream.closes(), closes + 1);
+  EngineClose();
+  EXPECT_EQ(stream.closes(), closes + 1);
+  sound::UseAudioForTests(&audio_);
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, EspeakEnginesTest, ::testing::Values(4, 54),
                          [](const auto& info) { return "Type" + std::to_string(info.param); });
 
