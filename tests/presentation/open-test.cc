@@ -221,27 +221,31 @@ TEST(Open, LimitsReadWhatFitsAndSayTheRestWasLeftOut) {
   }
 }
 
+// The parts of a deck whose `count` slide ids all name one slide part.
+std::vector<std::pair<std::string, std::string>> RepeatedSlideParts(const std::string& slide, int count) {
+  std::string ids;
+  for (int n = 0; n < count; ++n) ids += "<p:sldId id=\"" + std::to_string(256 + n) + "\" r:id=\"rId10\"/>";
+  return {{"[Content_Types].xml",
+           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Override "
+           "PartName=\"/ppt/presentation.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
+           "presentationml.presentation.main+xml\"/></Types>"},
+          {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                          "<Relationship Id=\"rId1\" Type=\"" + kRel + "officeDocument\" Target=\"ppt/presentation.xml\"/>"
+                          "</Relationships>"},
+          {"ppt/presentation.xml", std::string("<p:presentation ") + kNs + "><p:sldIdLst>" + ids +
+                                       "</p:sldIdLst></p:presentation>"},
+          {"ppt/_rels/presentation.xml.rels",
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+           "Id=\"rId10\" Type=\"" + kRel + "slide\" Target=\"slides/slide1.xml\"/></Relationships>"},
+          {"ppt/slides/slide1.xml", slide}};
+}
+
 // One big slide part named by many slide ids: the parts the deck reads are
 // counted as a whole, so reading stops instead of exhausting memory.
 TEST(Open, PartsReadCountAgainstTheDeck) {
   TempDir dir;
   const std::string slide = SlideXml(Sp(2, "big", "", "<a:p>" + TextRun(std::string(3000, 'x')) + "</a:p>"));
-  std::string ids, rels;
-  for (int n = 0; n < 50; ++n) ids += "<p:sldId id=\"" + std::to_string(256 + n) + "\" r:id=\"rId10\"/>";
-  const std::vector<std::pair<std::string, std::string>> parts = {
-      {"[Content_Types].xml",
-       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Override "
-       "PartName=\"/ppt/presentation.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
-       "presentationml.presentation.main+xml\"/></Types>"},
-      {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                      "<Relationship Id=\"rId1\" Type=\"" + kRel + "officeDocument\" Target=\"ppt/presentation.xml\"/>"
-                      "</Relationships>"},
-      {"ppt/presentation.xml", std::string("<p:presentation ") + kNs + "><p:sldIdLst>" + ids +
-                                   "</p:sldIdLst></p:presentation>"},
-      {"ppt/_rels/presentation.xml.rels",
-       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-       "Id=\"rId10\" Type=\"" + kRel + "slide\" Target=\"slides/slide1.xml\"/></Relationships>"},
-      {"ppt/slides/slide1.xml", slide}};
+  const std::vector<std::pair<std::string, std::string>> parts = RepeatedSlideParts(slide, 50);
   WriteZip(dir.File("repeated.pptx"), parts);
   presentation::ReadLimits limits;
   limits.max_read_bytes = 5 * slide.size() + slide.size() / 2;  // five slides, and the parts that are not slides
@@ -274,22 +278,7 @@ TEST(Open, PartsReadCountAgainstTheDeck) {
 TEST(Open, RunningOutOfMemoryIsTooLarge) {
   TempDir dir;
   const std::string slide = SlideXml(Sp(2, "big", "", "<a:p>" + TextRun(std::string(1000000, 'x')) + "</a:p>"));
-  std::string ids;
-  for (int n = 0; n < 4000; ++n) ids += "<p:sldId id=\"" + std::to_string(256 + n) + "\" r:id=\"rId10\"/>";
-  WriteZip(dir.File("memory.pptx"),
-           {{"[Content_Types].xml",
-             "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Override "
-             "PartName=\"/ppt/presentation.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
-             "presentationml.presentation.main+xml\"/></Types>"},
-            {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                            "<Relationship Id=\"rId1\" Type=\"" + kRel + "officeDocument\" Target=\"ppt/presentation.xml\"/>"
-                            "</Relationships>"},
-            {"ppt/presentation.xml", std::string("<p:presentation ") + kNs + "><p:sldIdLst>" + ids +
-                                         "</p:sldIdLst></p:presentation>"},
-            {"ppt/_rels/presentation.xml.rels",
-             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-             "Id=\"rId10\" Type=\"" + kRel + "slide\" Target=\"slides/slide1.xml\"/></Relationships>"},
-            {"ppt/slides/slide1.xml", slide}});
+  WriteZip(dir.File("memory.pptx"), RepeatedSlideParts(slide, 4000));
   presentation::ReadLimits unlimited;
   unlimited.max_text_bytes = ~std::uint64_t{0};
   unlimited.max_read_bytes = ~std::uint64_t{0};
