@@ -23,7 +23,11 @@
 //   NotesPage: Shapes (a slide image placeholder, then the notes body placeholder).
 //   Shapes: Count, Item(index), HasTitle, Title, Placeholders.
 //   Shape: Name, Id, Type (Office's shape type numbers), HasTextFrame, TextFrame
-//     (an error without one), AlternativeText, HasTable, AnimationSettings.
+//     (an error without one), AlternativeText, HasTable, AnimationSettings,
+//     PlaceholderFormat (an error for a shape whose Type is not 14, placeholder).
+//   PlaceholderFormat: Type (PowerPoint's numbers: 1 title, 2 body, 3 centred
+//     title, 4 subtitle, 7 object, 8 chart, 10 media, 11 diagram, 12 table,
+//     13 slide number, 14 header, 15 footer, 16 date, 18 picture, -2 any other).
 //   TextFrame: HasText, TextRange. TextRange: Text, Length, Paragraphs(i).
 //   AnimationSettings: Animate, TextLevelEffect, AnimationOrder.
 // Every shape kind answers HasTextFrame, AlternativeText and its animation

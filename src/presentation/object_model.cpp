@@ -106,6 +106,41 @@ class AnimationSettingsObject final : public ModelObject {
   std::shared_ptr<const Shape> shape_;
 };
 
+// PowerPoint's PpPlaceholderType number of a placeholder.
+std::int32_t PpPlaceholderType(PlaceholderType type) {
+  switch (type) {
+    case PlaceholderType::kTitle: return 1;         // ppPlaceholderTitle
+    case PlaceholderType::kBody: return 2;          // ppPlaceholderBody
+    case PlaceholderType::kCenterTitle: return 3;   // ppPlaceholderCenterTitle
+    case PlaceholderType::kSubtitle: return 4;      // ppPlaceholderSubtitle
+    case PlaceholderType::kObject: return 7;        // ppPlaceholderObject
+    case PlaceholderType::kChart: return 8;         // ppPlaceholderChart
+    case PlaceholderType::kDiagram: return 11;      // ppPlaceholderOrgChart
+    case PlaceholderType::kMedia: return 10;        // ppPlaceholderMediaClip
+    case PlaceholderType::kTable: return 12;        // ppPlaceholderTable
+    case PlaceholderType::kSlideNumber: return 13;  // ppPlaceholderSlideNumber
+    case PlaceholderType::kHeader: return 14;       // ppPlaceholderHeader
+    case PlaceholderType::kFooter: return 15;       // ppPlaceholderFooter
+    case PlaceholderType::kDate: return 16;         // ppPlaceholderDate
+    case PlaceholderType::kPicture: return 18;      // ppPlaceholderPicture
+    case PlaceholderType::kNone:
+    case PlaceholderType::kOther: break;
+  }
+  return -2;  // ppPlaceholderMixed: none of the above
+}
+
+class PlaceholderFormatObject final : public ModelObject {
+ public:
+  explicit PlaceholderFormatObject(std::shared_ptr<const Shape> shape) : shape_(std::move(shape)) {
+    Members().Property("Type", 1, [this](Arguments) {
+      return Variant(PpPlaceholderType(shape_->placeholder_type));
+    });
+  }
+
+ private:
+  std::shared_ptr<const Shape> shape_;
+};
+
 class ShapeObject final : public ModelObject {
  public:
   explicit ShapeObject(std::shared_ptr<const Shape> shape) : shape_(std::move(shape)) {
@@ -124,6 +159,11 @@ class ShapeObject final : public ModelObject {
     Members().Property("HasTable", 7, [this](Arguments) { return Tri(shape_->kind == ShapeKind::kTable); });
     Members().Property("AnimationSettings", 8,
                        [this](Arguments) { return Object<AnimationSettingsObject>(shape_); });
+    // As in PowerPoint, an error for a shape that is not a placeholder (Type 14).
+    Members().Property("PlaceholderFormat", 9, [this](Arguments) {
+      if (!shape_->is_placeholder) Fail(E_FAIL, "esta forma não é um espaço reservado"_cp1252);
+      return Object<PlaceholderFormatObject>(shape_);
+    });
   }
 
  private:
@@ -181,9 +221,11 @@ class NotesPageObject final : public ModelObject {
     (*shapes)[0].name = "Slide Image";
     (*shapes)[0].kind = ShapeKind::kPlaceholder;
     (*shapes)[0].is_placeholder = true;
+    (*shapes)[0].placeholder_type = PlaceholderType::kOther;
     (*shapes)[1].name = "Notes Placeholder";
     (*shapes)[1].kind = ShapeKind::kText;
     (*shapes)[1].is_placeholder = true;
+    (*shapes)[1].placeholder_type = PlaceholderType::kBody;
     (*shapes)[1].has_text_frame = true;
     (*shapes)[1].text = slide->notes;
     shapes_ = std::move(shapes);

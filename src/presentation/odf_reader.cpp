@@ -2,6 +2,7 @@
 // shapes in our order, text, alternative text, hidden pages, automatic advance
 // and notes.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <map>
 
@@ -14,56 +15,118 @@ namespace {
 
 std::string Cp(std::string_view utf8) { return platform::Utf8ToCp1252(utf8); }
 
-// Text inside a paragraph: spans, links and fields by their text; line breaks as
-// VT, tabs, runs of spaces. Elements nested deeper than the limit are left out.
-void AppendInline(const pugi::xml_node& node, std::string& out, Budget& budget, int nesting) {
+// The text of one paragraph under ODF's white-space rules: blanks of the XML
+// (space, tab, CR, LF) collapse to one space, and none is kept at the start or
+// the end of the paragraph, so the indentation of the file is never read; what
+// text:s, text:tab and text:line-break stand for is kept as written.
+class ParagraphText {
+ public:
+  ParagraphText(std::string& out, Budget& budget, int page_number)
+      : out_(out), budget_(budget), start_(out.size()), page_number_(page_number) {}
+
+  Budget& budget() { return budget_; }
+  int page_number() const { return page_number_; }
+
+  // Characters of the file: blanks collapse.
+  void Characters(std::string_view text) {
+    std::size_t run = 0;  // start of the run of non-blank characters
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i < text.size() && !IsBlank(text[i])) continue;
+      if (i > run) Literal(text.substr(run, i - run));
+      if (i < text.size()) Blank();
+      run = i + 1;
+    }
+  }
+  // Text kept as it is (a space, a tab, a line break, a field's value); a blank
+  // collapsed before it is kept.
+  void Literal(std::string_view text) {
+    if (text.empty()) return;
+    if (blank_pending_) budget_.AppendText(out_, " ");
+    blank_pending_ = false;
+    budget_.AppendText(out_, text);
+  }
+  // A literal run of spaces (text:s).
+  void Spaces(std::size_t count) {
+    Literal(" ");
+    if (count > 1) budget_.AppendRepeated(out_, count - 1, ' ');
+  }
+
+ private:
+  static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  // A collapsible blank: one space before the next text, none after a blank or
+  // at the start of the paragraph; one still pending at its end is dropped.
+  void Blank() {
+    if (out_.size() == start_) return;
+    const char last = out_.back();
+    if (last == ' ' || last == '\t' || last == '\v') return;
+    blank_pending_ = true;
+  }
+
+  std::string& out_;
+  Budget& budget_;
+  const std::size_t start_;
+  const int page_number_;
+  bool blank_pending_ = false;
+};
+
+// Text inside a paragraph: spans, links and fields by their text (the page
+// number field by the page's number: the file holds only a stand-in for it);
+// line breaks as VT, tabs, runs of spaces. Elements nested deeper than the limit
+// are left out.
+void AppendInline(const pugi::xml_node& node, ParagraphText& text, int nesting) {
+  Budget& budget = text.budget();
   for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
     if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
-      budget.AppendText(out, c.value());
+      text.Characters(c.value());
       continue;
     }
     if (c.type() != pugi::node_element) continue;
     const std::string_view name = LocalName(c);
     if (name == "line-break") {
-      budget.AppendText(out, "\v");
+      text.Literal("\v");
     } else if (name == "tab") {
-      budget.AppendText(out, "\t");
+      text.Literal("\t");
     } else if (name == "s") {
-      budget.AppendRepeated(out, static_cast<std::size_t>(std::clamp(c.attribute("text:c").as_int(1), 1, 1000)), ' ');
+      text.Spaces(static_cast<std::size_t>(std::clamp(c.attribute("text:c").as_int(1), 1, 1000)));
+    } else if (name == "page-number" && text.page_number() > 0) {
+      text.Literal(std::to_string(text.page_number()));
     } else if (name == "note" || name == "annotation" || name == "bookmark" ||
                name == "soft-page-break") {
       continue;
     } else if (nesting + 1 > budget.limits().max_nesting) {
       budget.Omit();
     } else {
-      AppendInline(c, out, budget, nesting + 1);
+      AppendInline(c, text, nesting + 1);
     }
   }
 }
 
 // Paragraphs (text:p, text:h, inside lists too) joined by CR.
-void AppendParagraphs(const pugi::xml_node& node, std::string& out, bool& first, Budget& budget, int nesting) {
+void AppendParagraphs(const pugi::xml_node& node, std::string& out, bool& first, Budget& budget, int page_number,
+                      int nesting) {
   for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
     if (c.type() != pugi::node_element) continue;
     const std::string_view name = LocalName(c);
     if (name == "p" || name == "h") {
       if (!first) budget.AppendText(out, "\r");
       first = false;
-      AppendInline(c, out, budget, nesting + 1);
+      ParagraphText text(out, budget, page_number);
+      AppendInline(c, text, nesting + 1);
     } else if (name == "list" || name == "list-item" || name == "list-header" || name == "section") {
       if (nesting + 1 > budget.limits().max_nesting) {
         budget.Omit();
       } else {
-        AppendParagraphs(c, out, first, budget, nesting + 1);
+        AppendParagraphs(c, out, first, budget, page_number, nesting + 1);
       }
     }
   }
 }
 
-std::string ParagraphsOf(const pugi::xml_node& node, Budget& budget) {
+// `page_number`: the value of page number fields (0: their text as written).
+std::string ParagraphsOf(const pugi::xml_node& node, Budget& budget, int page_number) {
   std::string out;
   bool first = true;
-  AppendParagraphs(node, out, first, budget, 0);
+  AppendParagraphs(node, out, first, budget, page_number, 0);
   return out;
 }
 
@@ -72,10 +135,10 @@ bool Blank(std::string_view text) {
                      [](char c) { return c == '\r' || c == '\v' || c == ' ' || c == '\t'; });
 }
 
-std::string TableText(const pugi::xml_node& table, Budget& budget) {
+std::string TableText(const pugi::xml_node& table, Budget& budget, int page_number) {
   std::string out;
   for (const pugi::xpath_node& cell : table.select_nodes(".//*[local-name()='table-cell']")) {
-    const std::string text = ParagraphsOf(cell.node(), budget);
+    const std::string text = ParagraphsOf(cell.node(), budget, page_number);
     if (Blank(text)) continue;
     if (!out.empty()) budget.AppendText(out, "\r");
     out += text;
@@ -115,9 +178,27 @@ int DurationMs(std::string_view iso) {
   return static_cast<int>(std::min(total * 1000 + 0.5, static_cast<double>(INT_MAX)));
 }
 
+// The model's placeholder type for a presentation:class.
+PlaceholderType PlaceholderTypeOf(std::string_view cls) {
+  static constexpr std::array<std::pair<std::string_view, PlaceholderType>, 13> kClasses = {{
+      {"title", PlaceholderType::kTitle},      {"subtitle", PlaceholderType::kSubtitle},
+      {"outline", PlaceholderType::kBody},     {"text", PlaceholderType::kBody},
+      {"object", PlaceholderType::kObject},    {"chart", PlaceholderType::kChart},
+      {"table", PlaceholderType::kTable},      {"graphic", PlaceholderType::kPicture},
+      {"orgchart", PlaceholderType::kDiagram}, {"header", PlaceholderType::kHeader},
+      {"footer", PlaceholderType::kFooter},    {"date-time", PlaceholderType::kDate},
+      {"page-number", PlaceholderType::kSlideNumber},
+  }};
+  for (const auto& [name, value] : kClasses) {
+    if (name == cls) return value;
+  }
+  return PlaceholderType::kOther;
+}
+
 class PageReader {
  public:
-  explicit PageReader(Budget& budget) : budget_(budget), limits_(budget.limits()) {}
+  PageReader(Budget& budget, int page_number)
+      : budget_(budget), limits_(budget.limits()), page_number_(page_number) {}
 
   std::vector<Shape> Read(const pugi::xml_node& page) {
     Walk(page, 0);
@@ -165,11 +246,11 @@ class PageReader {
       if (pugi::xml_node box = Child(node, "text-box")) {
         shape.kind = ShapeKind::kText;
         shape.has_text_frame = true;
-        text = ParagraphsOf(box, budget_);
+        text = ParagraphsOf(box, budget_, page_number_);
       } else if (pugi::xml_node table = Child(node, "table")) {
         shape.kind = ShapeKind::kTable;
         shape.has_text_frame = true;
-        text = TableText(table, budget_);
+        text = TableText(table, budget_, page_number_);
       } else if (Child(node, "plugin")) {
         shape.kind = ShapeKind::kMedia;
       } else if (pugi::xml_node object = Child(node, "object")) {
@@ -181,13 +262,14 @@ class PageReader {
       }
     } else if (element == "connector" || element == "line") {
       shape.kind = element == "line" ? ShapeKind::kAutoShape : ShapeKind::kConnector;
-      text = ParagraphsOf(node, budget_);
+      text = ParagraphsOf(node, budget_, page_number_);
     } else {
       shape.kind = ShapeKind::kAutoShape;
       shape.has_text_frame = true;
-      text = ParagraphsOf(node, budget_);
+      text = ParagraphsOf(node, budget_, page_number_);
     }
     shape.is_placeholder = placeholder;
+    if (placeholder) shape.placeholder_type = PlaceholderTypeOf(cls);
     if (placeholder && (shape.kind == ShapeKind::kText || shape.kind == ShapeKind::kOther)) {
       shape.kind = ShapeKind::kPlaceholder;
     }
@@ -200,6 +282,7 @@ class PageReader {
 
   Budget& budget_;
   const ReadLimits& limits_;
+  const int page_number_;
   std::vector<Shape> shapes_;
 };
 
@@ -261,12 +344,12 @@ Presentation ReadOdfContent(const std::string& content_xml, const std::string& p
         slide.advance_on_click = false;
       }
     }
-    PageReader reader(budget);
+    PageReader reader(budget, slide.number);
     slide.shapes = reader.Read(page);
     if (pugi::xml_node notes = Child(page, "notes")) {
       for (pugi::xml_node f = notes.first_child(); f; f = f.next_sibling()) {
         if (std::string_view(f.attribute("presentation:class").value()) == "notes") {
-          slide.notes = Cp(ParagraphsOf(Child(f, "text-box"), budget));
+          slide.notes = Cp(ParagraphsOf(Child(f, "text-box"), budget, slide.number));
           break;
         }
       }

@@ -161,6 +161,24 @@ struct PlaceholderInfo {
 
 using LayoutTypes = std::map<unsigned long, std::string>;  // idx -> type
 
+// The model's placeholder type for a p:ph type ("obj" when the file names none).
+PlaceholderType PlaceholderTypeOf(std::string_view type) {
+  static constexpr std::array<std::pair<std::string_view, PlaceholderType>, 15> kTypes = {{
+      {"title", PlaceholderType::kTitle},       {"ctrTitle", PlaceholderType::kCenterTitle},
+      {"subTitle", PlaceholderType::kSubtitle}, {"body", PlaceholderType::kBody},
+      {"obj", PlaceholderType::kObject},        {"chart", PlaceholderType::kChart},
+      {"tbl", PlaceholderType::kTable},         {"pic", PlaceholderType::kPicture},
+      {"clipArt", PlaceholderType::kPicture},   {"media", PlaceholderType::kMedia},
+      {"dgm", PlaceholderType::kDiagram},       {"hdr", PlaceholderType::kHeader},
+      {"ftr", PlaceholderType::kFooter},        {"dt", PlaceholderType::kDate},
+      {"sldNum", PlaceholderType::kSlideNumber},
+  }};
+  for (const auto& [name, value] : kTypes) {
+    if (name == type) return value;
+  }
+  return PlaceholderType::kOther;
+}
+
 void CollectLayoutTypes(const pugi::xml_node& tree, LayoutTypes& types) {
   for (const pugi::xpath_node& found : tree.select_nodes(".//*[local-name()='ph']")) {
     const pugi::xml_node ph = found.node();
@@ -304,6 +322,7 @@ class SlideReader {
       shape.kind = ShapeKind::kInk;
     }
     shape.is_placeholder = ph.present;
+    if (ph.present) shape.placeholder_type = PlaceholderTypeOf(ph.type);
     if (ph.present && (element == "sp" || shape.kind == ShapeKind::kOther)) {
       shape.kind = ShapeKind::kPlaceholder;
     }

@@ -52,6 +52,28 @@ int TextLevelEffect(const Shape& shape) {
   }
 }
 
+const char* PlaceholderTypeName(PlaceholderType type) {
+  switch (type) {
+    case PlaceholderType::kNone: return "none";
+    case PlaceholderType::kTitle: return "title";
+    case PlaceholderType::kCenterTitle: return "center-title";
+    case PlaceholderType::kSubtitle: return "subtitle";
+    case PlaceholderType::kBody: return "body";
+    case PlaceholderType::kObject: return "object";
+    case PlaceholderType::kChart: return "chart";
+    case PlaceholderType::kTable: return "table";
+    case PlaceholderType::kPicture: return "picture";
+    case PlaceholderType::kMedia: return "media";
+    case PlaceholderType::kDiagram: return "diagram";
+    case PlaceholderType::kHeader: return "header";
+    case PlaceholderType::kFooter: return "footer";
+    case PlaceholderType::kDate: return "date";
+    case PlaceholderType::kSlideNumber: return "slide-number";
+    case PlaceholderType::kOther: return "other";
+  }
+  return "other";
+}
+
 const char* ShapeKindName(ShapeKind kind) {
   switch (kind) {
     case ShapeKind::kAutoShape: return "autoshape";

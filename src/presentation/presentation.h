@@ -37,6 +37,27 @@ enum class ShapeKind {
   kOther,
 };
 
+// What a placeholder stands for, as the file names it (OOXML p:ph type, ODF
+// presentation:class); kNone for a shape that is not a placeholder.
+enum class PlaceholderType {
+  kNone,
+  kTitle,
+  kCenterTitle,
+  kSubtitle,
+  kBody,
+  kObject,
+  kChart,
+  kTable,
+  kPicture,
+  kMedia,
+  kDiagram,
+  kHeader,
+  kFooter,
+  kDate,
+  kSlideNumber,
+  kOther,
+};
+
 // The build of a shape from the slide's build list.
 enum class BuildKind { kNone, kWhole, kParagraph, kAllAtOnce, kCustom };
 
@@ -55,6 +76,7 @@ struct Shape {
   // A placeholder of the layout; kind still tells what it holds (text, table...),
   // while PowerPoint's Shape.Type answers "placeholder" for it.
   bool is_placeholder = false;
+  PlaceholderType placeholder_type = PlaceholderType::kNone;
   bool has_text_frame = false;
   // As TextRange.Text gives it: paragraphs separated by CR, line breaks as VT,
   // tabs kept, fields by their cached text; CP1252 with best fit.
@@ -169,5 +191,8 @@ Presentation OpenPresentation(const std::string& path, const ReadLimits& limits 
 
 // The name of a shape kind, as kelbris-dump prints it ("text", "picture", ...).
 const char* ShapeKindName(ShapeKind kind);
+// The name of a placeholder type, as kelbris-dump prints it ("footer", "date",
+// "slide-number", ...; "none" for a shape that is not a placeholder).
+const char* PlaceholderTypeName(PlaceholderType type);
 
 }  // namespace presentation

@@ -29,6 +29,22 @@
 
 namespace kelbris {
 
+// ---- How slides are read (section [KELBRIS] of the settings) ------------------------
+// Footer, date and slide-number placeholders placed on a slide.
+enum class FooterReading {
+  kLast,     // RODAPE=FIM: after the slide's other texts
+  kSkip,     // RODAPE=NAO: not read
+  kInPlace,  // RODAPE=ORDEM: where they stand among the shapes
+};
+struct ReadingOptions {
+  // FORMASVAZIAS=SIM: a shape whose text frame holds nothing but blanks is heard
+  // as a bare text item (a click); NAO: it is skipped.
+  bool empty_shapes = false;
+  FooterReading footers = FooterReading::kLast;
+};
+// The options from the settings; a key missing or not understood keeps its default.
+ReadingOptions ReadReadingOptions();
+
 // ---- Program-wide state -----------------------------------------------------------
 struct ReaderState {
   // The presentation being read: the file system's bytes; empty until chosen.
@@ -42,6 +58,8 @@ struct ReaderState {
   std::int32_t BuildIndex = 0;
   // Raised when the show ends; the main loop then presents what is left and stops.
   bool EndOfShow = false;
+  // Read from the settings when the program starts.
+  ReadingOptions Options;
 };
 ReaderState& State();
 // Tests: forget everything (releases the application and the event receiver).
@@ -87,8 +105,9 @@ void QuitPowerPoint();
 // paragraph (carriage return), line feeds dropped, a vertical tab as a blank,
 // "TAB:" before a line holding a tab; an empty text gives the bare tag.
 void QueueTextLines(std::string_view tag, std::string_view text);
-// Queues the items of the slide the show is on. Any automation error ends the
-// walk; what was queued stays.
+// Queues the items of the slide the show is on, as State().Options say. Any
+// automation error ends the walk; what was queued stays, and footers held back
+// for the end are still queued.
 void WalkSlide();
 
 }  // namespace kelbris

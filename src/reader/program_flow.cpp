@@ -153,6 +153,7 @@ void RunReader(std::string_view argument) {
   ReaderState& s = State();
   const std::string dir = txwin::ReadSuiteSetting("KELBRIS", "DIRKELBRIS");
   txwin::InitSpeech(0, dir);
+  s.Options = ReadReadingOptions();
   if (ChoosePresentation(argument)) {
     s.ItemQueue.clear();
     s.BuildTexts.clear();

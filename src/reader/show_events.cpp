@@ -1,6 +1,8 @@
 // The presentation application's side: starting it and its show, turning the
 // show's events into queued items, walking a slide's shapes, quitting.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "automation/class_registry.h"
 #include "automation/error.h"
@@ -70,8 +72,29 @@ void QueueTextLines(std::string_view tag, std::string_view text) {
   }
 }
 
+namespace {
+
+// Nothing a listener would hear: empty, or only blanks and paragraph ends.
+bool BlankText(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n\v") == std::string_view::npos;
+}
+
+// PowerPoint's placeholder types that repeat on every slide: the slide number
+// (13), the footer (15) and the date (16). Asked only of placeholders (Shape
+// Type 14), since other shapes have no PlaceholderFormat.
+bool IsFooter(const Variant& shape) {
+  if (Get(shape, "Type").AsInteger() != 14) return false;
+  const std::int32_t type = Get(Get(shape, "PlaceholderFormat"), "Type").AsInteger();
+  return type == 13 || type == 15 || type == 16;
+}
+
+}  // namespace
+
 void WalkSlide() {
   ReaderState& s = State();
+  const ReadingOptions options = s.Options;
+  // Footers read after the slide's other texts.
+  std::vector<std::string> footers;
   try {
     const Variant view = Get(Get(Get(s.PowerPointApp, "ActivePresentation"), "SlideShowWindow"), "View");
     const bool has_title = Get(Get(Get(view, "Slide"), "Shapes"), "HasTitle").AsBool();
@@ -85,10 +108,18 @@ void WalkSlide() {
         animated = Get(Get(shape, "AnimationSettings"), "TextLevelEffect").AsInteger() > 0;
       if (Get(shape, "HasTextFrame").AsBool()) {
         const std::string text = Get(Get(Get(shape, "TextFrame"), "TextRange"), "Text").AsText();
-        if (animated)
+        if (animated) {
           s.BuildTexts.push_back(text);
-        else
+        } else if (!options.empty_shapes && BlankText(text)) {
+          // A shape with nothing to read (a rectangle, a line, an empty box)
+          // would be heard as a click alone.
+        } else if (options.footers != FooterReading::kInPlace && IsFooter(shape)) {
+          // The same slide number, date and footer come with every slide; in the
+          // middle of the slide's texts they break them.
+          if (options.footers == FooterReading::kLast) footers.push_back(text);
+        } else {
           QueueTextLines("TXT:", text);
+        }
       } else {
         // Pictures, charts and other shapes without text are heard by their
         // description when they have one; they have nothing to build.
@@ -99,6 +130,7 @@ void WalkSlide() {
   } catch (const automation::AutomationError& e) {
     platform::Trace("walk-ended", e.what());
   }
+  for (const std::string& text : footers) QueueTextLines("TXT:", text);
 }
 
 void TMyEvent::HandleShowEvent(ComUtils::TEventDispatch& /*sender*/, automation::DISPID dispId,

@@ -200,6 +200,26 @@ TEST_F(Application, EveryShapeAnswersTheWalk) {
   EXPECT_EQ(Get(Get(slide, "SlideShowTransition"), "Hidden").AsInteger(), 0);
 }
 
+// PlaceholderFormat.Type with PowerPoint's numbers; an error for a shape that is
+// not a placeholder, as in PowerPoint.
+TEST_F(Application, PlaceholderFormatTellsFootersApart) {
+  FixtureDeck deck;
+  deck.slides = {{"slide1.xml",
+                  SlideXml(Sp(2, "Titulo", "<p:ph type=\"title\"/>") + Sp(3, "Corpo", "<p:ph idx=\"1\"/>") +
+                           Sp(4, "Data", "<p:ph type=\"dt\" idx=\"10\"/>") +
+                           Sp(5, "Rodape", "<p:ph type=\"ftr\" idx=\"11\"/>") +
+                           Sp(6, "Numero", "<p:ph type=\"sldNum\" idx=\"12\"/>") + Sp(7, "Caixa")),
+                  ""}};
+  const Variant shapes = Get(Call(Get(Open(Write(dir_, "ph.pptx", deck)), "Slides"), "Item", {1}), "Shapes");
+  const int expected[] = {1, 7, 16, 15, 13};
+  for (int i = 1; i <= 5; ++i) {
+    const Variant shape = Call(shapes, "Item", {i});
+    EXPECT_EQ(Get(shape, "Type").AsInteger(), 14) << i;
+    EXPECT_EQ(Get(Get(shape, "PlaceholderFormat"), "Type").AsInteger(), expected[i - 1]) << i;
+  }
+  EXPECT_THROW(Get(Call(shapes, "Item", {6}), "PlaceholderFormat"), AutomationError);
+}
+
 // Every real deck, through the object model: every shape of every slide answers
 // what a reader's walk asks, without an error.
 TEST_F(Application, RealDecksWalkWithoutErrors) {

@@ -107,6 +107,81 @@ TEST(OdfReader, NestingTooDeepIsLeftOut) {
   }
 }
 
+// ODF's white-space rules: the blanks that only indent the file collapse (no tab,
+// no line of blanks is read), text:s, text:tab and text:line-break are kept, and
+// a page number field is the page's number, not the stand-in the file holds.
+TEST(OdfReader, WhiteSpaceOfTheFileCollapsesAndFieldsGiveTheirValue) {
+  struct Case {
+    const char* what;
+    std::string paragraphs;
+    std::string text;
+  } cases[] = {
+      {"indented spans",
+       "<text:p>\n\t\t<text:span>Teste de </text:span>\n\t\t<text:span>\n\t\t\t<text:line-break/>\n\t\t</text:span>"
+       "\n\t\t<text:span>ODF</text:span>\n\t</text:p>",
+       "Teste de \vODF"},
+      {"runs of blanks", "<text:p>  um \t\r\n dois  </text:p>", "um dois"},
+      {"blanks across spans", "<text:p>um <text:span> dois</text:span></text:p>", "um dois"},
+      {"text:s kept after a space", "<text:p>a <text:s text:c=\"2\"/>b</text:p>", "a   b"},
+      {"text:s at the start", "<text:p><text:s/>a</text:p>", " a"},
+      {"tab element kept, tab character collapsed", "<text:p>a<text:tab/>b\tc</text:p>", "a\tb c"},
+      {"blank after a tab element", "<text:p>a<text:tab/> b</text:p>", "a\tb"},
+      {"only blanks", "<text:p> \n\t </text:p><text:p>x</text:p>", "\rx"},
+      {"page number", "<text:p>Slide <text:page-number>&lt;number&gt;</text:page-number></text:p>", "Slide 1"},
+      {"other fields by their text",
+       "<text:p><text:date>15/12/2026</text:date> <text:time>14:30</text:time> <text:title>Plano</text:title></text:p>",
+       "15/12/2026 14:30 Plano"},
+  };
+  for (const Case& c : cases) {
+    const presentation::Presentation p =
+        OpenFlat(FlatPage("<draw:custom-shape draw:name=\"S\">" + c.paragraphs + "</draw:custom-shape>"));
+    ASSERT_EQ(p.slides[0].shapes.size(), 1u) << c.what;
+    EXPECT_EQ(p.slides[0].shapes[0].text, c.text) << c.what;
+  }
+}
+
+// The second page's number field reads 2; so do its notes.
+TEST(OdfReader, PageNumberFieldIsThePagesNumber) {
+  const std::string page = "<draw:frame presentation:class=\"page-number\"><draw:text-box><text:p><text:page-number>"
+                           "&lt;number&gt;</text:page-number></text:p></draw:text-box></draw:frame>";
+  std::string xml = FlatPage(page);
+  const std::string second = "<draw:page>" + page + "<presentation:notes><draw:frame presentation:class=\"notes\">"
+                             "<draw:text-box><text:p>p. <text:page-number>?</text:page-number></text:p></draw:text-box>"
+                             "</draw:frame></presentation:notes></draw:page>";
+  xml.insert(xml.find("</office:presentation>"), second);
+  const presentation::Presentation p = OpenFlat(xml);
+  ASSERT_EQ(p.slides.size(), 2u);
+  EXPECT_EQ(p.slides[0].shapes[0].text, "1");
+  EXPECT_EQ(p.slides[1].shapes[0].text, "2");
+  EXPECT_EQ(p.slides[1].notes, "p. 2");
+}
+
+TEST(OdfReader, PlaceholderTypeFromThePresentationClass) {
+  using presentation::PlaceholderType;
+  struct Case {
+    const char* cls;
+    PlaceholderType type;
+  } cases[] = {
+      {"", PlaceholderType::kNone},
+      {"footer", PlaceholderType::kFooter},
+      {"date-time", PlaceholderType::kDate},
+      {"page-number", PlaceholderType::kSlideNumber},
+      {"header", PlaceholderType::kHeader},
+      {"title", PlaceholderType::kTitle},
+      {"subtitle", PlaceholderType::kSubtitle},
+      {"outline", PlaceholderType::kBody},
+      {"handout", PlaceholderType::kOther},
+  };
+  for (const Case& c : cases) {
+    const std::string cls = *c.cls ? std::string(" presentation:class=\"") + c.cls + "\"" : std::string();
+    const presentation::Presentation p =
+        OpenFlat(FlatPage("<draw:frame" + cls + "><draw:text-box><text:p>x</text:p></draw:text-box></draw:frame>"));
+    ASSERT_EQ(p.slides[0].shapes.size(), 1u) << c.cls;
+    EXPECT_EQ(p.slides[0].shapes[0].placeholder_type, c.type) << c.cls;
+    EXPECT_EQ(p.slides[0].shapes[0].is_placeholder, c.type != PlaceholderType::kNone) << c.cls;
+  }
+}
+
 // Runs of spaces count against the deck's text: a page of <text:s text:c="1000"/>
 // once grew memory a hundredfold.
 TEST(OdfReader, RunsOfSpacesStopAtTheTextBudget) {

@@ -90,6 +90,34 @@ TEST(OoxmlReader, TitlePlaceholderTypeInheritedFromLayoutByIdx) {
   }
 }
 
+// The placeholder type as p:ph names it, or as the layout's partner (same idx)
+// names it when the slide's p:ph has no type.
+TEST(OoxmlReader, PlaceholderTypeFromPhOrTheLayout) {
+  using presentation::PlaceholderType;
+  FixtureDeck deck;
+  deck.layout_shapes = Sp(2, "Layout number", "<p:ph type=\"sldNum\" idx=\"12\"/>");
+  struct Case {
+    const char* ph;
+    PlaceholderType type;
+  } cases[] = {
+      {"", PlaceholderType::kNone},
+      {"<p:ph type=\"ftr\" sz=\"quarter\" idx=\"11\"/>", PlaceholderType::kFooter},
+      {"<p:ph type=\"dt\" idx=\"10\"/>", PlaceholderType::kDate},
+      {"<p:ph type=\"sldNum\"/>", PlaceholderType::kSlideNumber},
+      {"<p:ph idx=\"12\"/>", PlaceholderType::kSlideNumber},  // from the layout
+      {"<p:ph type=\"hdr\"/>", PlaceholderType::kHeader},
+      {"<p:ph type=\"ctrTitle\"/>", PlaceholderType::kCenterTitle},
+      {"<p:ph idx=\"1\"/>", PlaceholderType::kObject},  // no partner
+      {"<p:ph type=\"futuro\"/>", PlaceholderType::kOther},
+  };
+  for (const Case& c : cases) {
+    const presentation::Slide slide = OneSlide(SlideXml(Sp(5, "Ph", c.ph)), deck).slides[0];
+    ASSERT_EQ(slide.shapes.size(), 1u);
+    EXPECT_EQ(slide.shapes[0].placeholder_type, c.type) << c.ph;
+    EXPECT_EQ(slide.shapes[0].is_placeholder, c.type != PlaceholderType::kNone) << c.ph;
+  }
+}
+
 TEST(OoxmlReader, TextAsTextRangeGivesIt) {
   struct Case {
     std::string paragraphs;

@@ -67,6 +67,10 @@ def queue_text_lines(tag, text):
     return items
 
 
+# Placeholders that repeat on every slide; the installed settings read them last.
+FOOTER_TYPES = ("footer", "date", "slide-number")
+
+
 def read_dump(path):
     """Slides as the application sees them: {index: (hidden, clicks, arrival items, build texts)}."""
     out = subprocess.run([DUMP, path], capture_output=True, text=True, timeout=300).stdout
@@ -75,12 +79,12 @@ def read_dump(path):
         m = re.match(r"slide (\d+) number=\d+ hidden=(\d) title=(\d) .* clicks=(\d+)", line)
         if m:
             current = {"hidden": m.group(2) == "1", "clicks": int(m.group(4)),
-                       "items": ["SLD:"] + (["TIT:"] if m.group(3) == "1" else []), "builds": []}
+                       "items": ["SLD:"] + (["TIT:"] if m.group(3) == "1" else []), "builds": [], "footers": []}
             slides[int(m.group(1))] = current
             continue
-        m = re.match(r"  shape \d+ .* text-frame=(\d)", line)
+        m = re.match(r"  shape \d+ .* text-frame=(\d) .* placeholder-type=(\S+)", line)
         if m:
-            shape = {"frame": m.group(1) == "1"}
+            shape = {"frame": m.group(1) == "1", "footer": m.group(2) in FOOTER_TYPES}
             continue
         m = re.match(r'    text: "(.*)"$', line)
         if m and shape is not None:
@@ -96,11 +100,17 @@ def read_dump(path):
             if shape["frame"]:
                 if shape["animated"]:
                     current["builds"].append(shape["text"])
+                elif not shape["text"].strip(" \t\r\n\v"):
+                    pass  # a shape with nothing to read is skipped (FORMASVAZIAS=NAO)
+                elif shape["footer"]:
+                    current["footers"] += queue_text_lines("TXT:", shape["text"])  # read last (RODAPE=FIM)
                 else:
                     current["items"] += queue_text_lines("TXT:", shape["text"])
             elif alt:
                 current["items"] += queue_text_lines("ALT:", alt)
             shape = None
+    for slide in slides.values():
+        slide["items"] += slide.pop("footers")
     return slides
 
 

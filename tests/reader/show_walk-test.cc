@@ -2,6 +2,7 @@
 // queues, read through automation calls as the real program makes them.
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "automation/class_registry.h"
 #include "automation/error.h"
@@ -55,7 +56,10 @@ class WalkTest : public ReaderTest {
   presentation_test::TempDir decks_;
 };
 
+// With FORMASVAZIAS=SIM and RODAPE=ORDEM every shape with a text frame is read
+// where it stands, an empty one as a bare text item.
 TEST_F(WalkTest, ASlideIsItsTitleThenEveryLineOfItsShapesInOrder) {
+  kelbris::State().Options = {true, kelbris::FooterReading::kInPlace};
   FixtureDeck deck;
   deck.slides = {
       {"slide1.xml", SlideXml(Body(3, {"Norte", "Sul"}) + Title(2, "Vendas")), ""},
@@ -69,6 +73,124 @@ TEST_F(WalkTest, ASlideIsItsTitleThenEveryLineOfItsShapesInOrder) {
   EXPECT_FALSE(kelbris::State().EndOfShow);
   EXPECT_EQ(After("Next"), (Lines{"FIM:"}));
   EXPECT_TRUE(kelbris::State().EndOfShow);
+}
+
+using kelbris::FooterReading;
+
+// A date, a footer and a slide number placed on a slide, among its texts.
+std::string FooterShapes() {
+  return Sp(4, "Data", "<p:ph type=\"dt\" idx=\"10\"/>", Paragraphs({"15/12/2026"})) +
+         Sp(5, "Rodape", "<p:ph type=\"ftr\" idx=\"11\"/>", Paragraphs({"Empresa"})) +
+         Sp(6, "Numero", "<p:ph type=\"sldNum\" idx=\"12\"/>", Paragraphs({"8"}));
+}
+
+// A shape with nothing to read (a rectangle, an empty box, a box of blanks) is
+// skipped unless FORMASVAZIAS=SIM, which queues its bare text item as before.
+TEST_F(WalkTest, ShapesWithoutTextAreSkippedUnlessAsked) {
+  const std::string shapes = Title(2, "Vendas") + Sp(3, "Retangulo", "", "") + TextBox(4, {""}) +
+                             TextBox(5, {" ", ""}) + Body(6, {"Norte"}) + TextBox(7, {"", ""}) +
+                             Picture(8, "Foto");
+  struct Case {
+    bool empty_shapes;
+    Lines items;
+  } cases[] = {
+      {false, {"SLD:", "TIT:", "TXT:Vendas", "TXT:Norte", "ALT:Foto"}},
+      {true, {"SLD:", "TIT:", "TXT:Vendas", "TXT:", "TXT:", "TXT: ", "TXT:Norte", "ALT:Foto"}},
+  };
+  for (const Case& c : cases) {
+    FixtureDeck deck;
+    deck.slides = {{"slide1.xml", SlideXml(shapes), ""}};
+    kelbris::State().Options.empty_shapes = c.empty_shapes;
+    Start(deck);
+    EXPECT_EQ(Queue(), c.items) << c.empty_shapes;
+    kelbris::QuitPowerPoint();
+    kelbris::ResetReaderForTests();
+  }
+}
+
+// Footer, date and slide-number placeholders: last (RODAPE=FIM), not at all
+// (NAO) or where they stand (ORDEM).
+TEST_F(WalkTest, FootersAreReadLastSkippedOrInPlace) {
+  const std::string shapes = Body(3, {"Norte", "Sul"}) + FooterShapes() + TextBox(7, {"Fim"}) + Title(2, "Vendas");
+  struct Case {
+    FooterReading footers;
+    Lines items;
+  } cases[] = {
+      {FooterReading::kLast,
+       {"SLD:", "TIT:", "TXT:Vendas", "TXT:Norte", "TXT:Sul", "TXT:Fim", "TXT:15/12/2026", "TXT:Empresa", "TXT:8"}},
+      {FooterReading::kSkip, {"SLD:", "TIT:", "TXT:Vendas", "TXT:Norte", "TXT:Sul", "TXT:Fim"}},
+      {FooterReading::kInPlace,
+       {"SLD:", "TIT:", "TXT:Vendas", "TXT:Norte", "TXT:Sul", "TXT:15/12/2026", "TXT:Empresa", "TXT:8", "TXT:Fim"}},
+  };
+  for (const Case& c : cases) {
+    FixtureDeck deck;
+    deck.slides = {{"slide1.xml", SlideXml(shapes), ""}};
+    kelbris::State().Options.footers = c.footers;
+    Start(deck);
+    EXPECT_EQ(Queue(), c.items) << static_cast<int>(c.footers);
+    kelbris::QuitPowerPoint();
+    kelbris::ResetReaderForTests();
+  }
+}
+
+// With FORMASVAZIAS=SIM and RODAPE=ORDEM the items are those of a walk that knows
+// neither setting: every shape with a text frame in place, empty ones as bare
+// items, titles, tables, groups, descriptions, builds and hidden slides as ever.
+TEST_F(WalkTest, TheOldSettingsQueueTheOldItems) {
+  const std::string group = "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"20\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+                            "<p:grpSpPr/>" + TextBox(21, {"No grupo"}) + Sp(22, "Vazio", "", "") + "</p:grpSp>";
+  FixtureDeck deck;
+  deck.slides = {
+      {"slide1.xml",
+       SlideXml(Sp(3, "Retangulo", "", "") + FooterShapes() + Body(7, {"Norte"}) + group + Title(2, "Vendas") +
+                Picture(8, "Foto") + Table(9, {{"A", ""}, {"", "B"}}) + TextBox(10, {"Alfa", "Beta"}),
+                "", ParagraphBuilds({{10, 2}})),
+       ""},
+      {"slide2.xml", SlideXml(Title(2, "Oculto"), "show=\"0\""), ""},
+      {"slide3.xml", SlideXml(TextBox(3, {""}) + Title(2, "Fim")), ""},
+  };
+  kelbris::State().Options = {true, FooterReading::kInPlace};
+  Start(deck);
+  EXPECT_EQ(Queue(), (Lines{"SLD:", "TIT:", "TXT:Vendas", "TXT:", "TXT:15/12/2026", "TXT:Empresa", "TXT:8",
+                            "TXT:Norte", "TXT:No grupo", "TXT:", "ALT:Foto", "TXT:A", "TXT:B"}));
+  EXPECT_EQ(After("Next"), (Lines{"BLD:Alfa", "BLD:Beta"}));
+  EXPECT_EQ(After("Next"), Lines{});
+  EXPECT_EQ(After("Next"), (Lines{"SLD:", "TIT:", "TXT:Fim", "TXT:"}));
+}
+
+// An OpenDocument deck as LibreOffice writes it: the indentation of the file is
+// not heard (it once gave a click per tab before the title) and the slide
+// number placeholder reads the slide's number, after the slide's texts.
+TEST_F(WalkTest, AnOpenDocumentSlideIsReadWithoutItsIndentation) {
+  const std::string xml = R"(<?xml version="1.0"?><office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0"><office:body><office:presentation>
+	<draw:page draw:name="page1">
+		<draw:frame presentation:class="page-number">
+			<draw:text-box>
+				<text:p><text:page-number>&lt;number&gt;</text:page-number></text:p>
+			</draw:text-box>
+		</draw:frame>
+		<draw:frame presentation:class="title">
+			<draw:text-box>
+				<text:p>
+					<text:span>This is the test documents </text:span>
+					<text:span>
+						<text:line-break/>
+					</text:span>
+					<text:span>for ODF toolkit</text:span>
+				</text:p>
+			</draw:text-box>
+		</draw:frame>
+		<draw:custom-shape draw:name="Seta">
+			<text:p/>
+		</draw:custom-shape>
+	</draw:page>
+</office:presentation></office:body></office:document>)";
+  kelbris::State().PresentationFile = decks_.File("deck.fodp");
+  std::ofstream(kelbris::State().PresentationFile, std::ios::binary) << xml;
+  kelbris::StartPowerPoint();
+  EXPECT_EQ(Queue(), (Lines{"SLD:", "TIT:", "TXT:This is the test documents  for ODF toolkit", "TXT:1"}));
 }
 
 // A deck read only in part (here a group nested past the limit) is announced,

@@ -152,9 +152,10 @@ int main(int argc, char** argv) {
                 slide.advance_on_click ? 1 : 0, slide.click_steps);
     int n = 0;
     for (const presentation::Shape& shape : slide.shapes) {
-      std::printf("  shape %d name=\"%s\" type=%s title=%d placeholder=%d text-frame=%d depth=%d\n",
+      std::printf("  shape %d name=\"%s\" type=%s title=%d placeholder=%d text-frame=%d depth=%d placeholder-type=%s\n",
                   ++n, Visible(shape.name).c_str(), presentation::ShapeKindName(shape.kind),
-                  shape.is_title ? 1 : 0, shape.is_placeholder ? 1 : 0, shape.has_text_frame ? 1 : 0, shape.group_depth);
+                  shape.is_title ? 1 : 0, shape.is_placeholder ? 1 : 0, shape.has_text_frame ? 1 : 0, shape.group_depth,
+                  presentation::PlaceholderTypeName(shape.placeholder_type));
       std::printf("    text: \"%s\"\n", Visible(shape.text).c_str());
       std::printf("    animate=%d order=%d build=%s level-effect=%d", shape.animate ? -1 : 0,
                   shape.animation_order, BuildName(shape.build),

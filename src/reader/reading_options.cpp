@@ -1,0 +1,34 @@
+// The reader's own settings of section [KELBRIS]: how a slide's empty shapes and
+// its footers are read.
+#include <string>
+
+#include "reader/kelbris.h"
+#include "speech/txwin.h"
+
+namespace kelbris {
+
+namespace {
+
+// The first letter of a value, in upper case ('\0' when empty): "SIM", "Sim" and
+// "S" agree, and so do "NAO" and "NÃO" in any encoding.
+char FirstLetter(const std::string& value) {
+  const std::size_t start = value.find_first_not_of(" \t");
+  if (start == std::string::npos) return '\0';
+  const char c = value[start];
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+ReadingOptions ReadReadingOptions() {
+  ReadingOptions options;
+  options.empty_shapes = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "FORMASVAZIAS")) == 'S';
+  switch (FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "RODAPE"))) {
+    case 'N': options.footers = FooterReading::kSkip; break;
+    case 'O': options.footers = FooterReading::kInPlace; break;
+    default: options.footers = FooterReading::kLast; break;
+  }
+  return options;
+}
+
+}  // namespace kelbris
