@@ -28,7 +28,11 @@
 //   PlaceholderFormat: Type (PowerPoint's numbers: 1 title, 2 body, 3 centred
 //     title, 4 subtitle, 7 object, 8 chart, 10 media, 11 diagram, 12 table,
 //     13 slide number, 14 header, 15 footer, 16 date, 18 picture, -2 any other).
-//   TextFrame: HasText, TextRange. TextRange: Text, Length, Paragraphs(i).
+//   TextFrame: HasText, TextRange. TextRange: Text, Length, Paragraphs(Start[,
+//     Length]) -> TextRange, AnimationStep (get: the click step of the show at
+//     which the range's first paragraph appears; 0 when it is visible as the slide
+//     appears, 1 for the first click: the same steps the show's
+//     SlideShowNextBuild events count).
 //   AnimationSettings: Animate, TextLevelEffect, AnimationOrder.
 // Every shape kind answers HasTextFrame, AlternativeText and its animation
 // settings without an error. A slide's Shapes list the title placeholder first,

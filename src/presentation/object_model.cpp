@@ -2,7 +2,9 @@
 // settings, window and view, slides, shapes, text frames and animation settings.
 #include "presentation/object_model.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "platform/cp1252.h"
 #include "platform/cp1252_literal.h"
@@ -46,10 +48,12 @@ int IndexArgument(const Variant& value, std::size_t count) {
 
 using ShapeList = std::shared_ptr<const std::vector<Shape>>;
 
-// TextRange: a text, with its paragraphs (separated by CR).
+// TextRange: a text, with its paragraphs (separated by CR) and the click step at
+// which each appears (absent: all visible from the slide's start).
 class TextRangeObject final : public ModelObject {
  public:
-  explicit TextRangeObject(std::string text) : text_(std::move(text)) {
+  explicit TextRangeObject(std::string text, std::vector<int> steps = {})
+      : text_(std::move(text)), steps_(std::move(steps)) {
     Members().Property("Text", 1, [this](Arguments) { return Variant(text_); });
     Members().Property("Length", 2, [this](Arguments) {
       return Variant(static_cast<std::int32_t>(text_.size()));
@@ -61,21 +65,31 @@ class TextRangeObject final : public ModelObject {
         if (c == '\r') paragraphs.emplace_back();
         else paragraphs.back() += c;
       }
-      if (args.size() == 0) return Object<TextRangeObject>(text_);
-      const int start = args[0].AsInteger();
-      const int length = args.size() > 1 ? args[1].AsInteger() : 1;
+      if (args.size() == 0) return Object<TextRangeObject>(text_, steps_);
+      const int count = static_cast<int>(paragraphs.size());
+      const long long start = args[0].AsInteger();
+      const long long length = args.size() > 1 ? args[1].AsInteger() : 1;
+      const int first = static_cast<int>(std::max(1LL, start));
+      const int last = static_cast<int>(std::min<long long>(count, start + length - 1));
       std::string joined;
-      for (int i = start; i < start + length; ++i) {
-        if (i < 1 || i > static_cast<int>(paragraphs.size())) continue;
+      std::vector<int> steps;
+      for (int i = first; i <= last; ++i) {
         if (!joined.empty()) joined += '\r';
         joined += paragraphs[i - 1];
+        if (static_cast<std::size_t>(i) <= steps_.size()) steps.push_back(steps_[i - 1]);
       }
-      return Object<TextRangeObject>(std::move(joined));
+      return Object<TextRangeObject>(std::move(joined), std::move(steps));
+    });
+    // The click step at which the range's first paragraph appears: 0 when it is
+    // visible as the slide appears, 1 for the first click, and so on.
+    Members().Property("AnimationStep", 4, [this](Arguments) {
+      return Variant(static_cast<std::int32_t>(steps_.empty() ? 0 : steps_.front()));
     });
   }
 
  private:
   std::string text_;
+  std::vector<int> steps_;
 };
 
 class TextFrameObject final : public ModelObject {
@@ -83,10 +97,17 @@ class TextFrameObject final : public ModelObject {
   explicit TextFrameObject(std::shared_ptr<const Shape> shape) : shape_(std::move(shape)) {
     Members().Property("HasText", 1, [this](Arguments) { return Tri(!shape_->text.empty()); });
     Members().Property("TextRange", 2,
-                       [this](Arguments) { return Object<TextRangeObject>(shape_->text); });
+                       [this](Arguments) { return Object<TextRangeObject>(shape_->text, Steps()); });
   }
 
  private:
+  // Each paragraph's click step.
+  std::vector<int> Steps() const {
+    std::vector<int> steps;
+    const int count = static_cast<int>(std::count(shape_->text.begin(), shape_->text.end(), '\r')) + 1;
+    for (int p = 0; p < count; ++p) steps.push_back(ParagraphStep(*shape_, p));
+    return steps;
+  }
   std::shared_ptr<const Shape> shape_;
 };
 

@@ -52,7 +52,10 @@ void ReadTiming(const pugi::xml_node& timing, const ParagraphCounts& paragraphs,
     const std::string_view node_type =
         first ? first.node().attribute("nodeType").value() : std::string_view("clickEffect");
     if (node_type == "clickEffect" || node_type.empty() || clicks > 0) ++clicks;
+    // Effects before the first click run as the slide appears: what they reveal
+    // is there at step 0. The shape's order stays PowerPoint's, from 1.
     const int step = std::max(1, clicks);
+    const int reveal = clicks;
     for (const pugi::xpath_node& effect : par.select_nodes(".//*[local-name()='cTn'][@presetClass]")) {
       const bool entrance = std::string_view(effect.node().attribute("presetClass").value()) == "entr";
       for (const pugi::xpath_node& target :
@@ -66,7 +69,9 @@ void ReadTiming(const pugi::xml_node& timing, const ParagraphCounts& paragraphs,
         const pugi::xpath_node range = target.node().select_node(".//*[local-name()='pRg']");
         if (range && entrance) {
           const auto count = paragraphs.find(spid);
-          AddRange(range.node(), count != paragraphs.end() ? count->second : 0, step, s, built[spid]);
+          AddRange(range.node(), count != paragraphs.end() ? count->second : 0, reveal, s, built[spid]);
+        } else if (!range && entrance && s.entrance_click < 0) {
+          s.entrance_click = reveal;
         }
       }
     }
@@ -98,6 +103,7 @@ void ReadSlideTiming(const pugi::xml_node& timing, Slide& slide) {
       shape.animate = true;
       shape.animation_order = e->second.animation_order;
       shape.paragraph_builds = e->second.paragraph_builds;
+      shape.entrance_click = e->second.entrance_click;
       std::sort(shape.paragraph_builds.begin(), shape.paragraph_builds.end(),
                 [](const ParagraphBuild& a, const ParagraphBuild& b) {
                   return a.click != b.click ? a.click < b.click : a.paragraph < b.paragraph;

@@ -62,7 +62,8 @@ enum class PlaceholderType {
 enum class BuildKind { kNone, kWhole, kParagraph, kAllAtOnce, kCustom };
 
 // One paragraph that appears by an animation: its index (0-based) and the click
-// step (1-based) of its first effect.
+// step of its first entrance effect (1 for the first click; 0 when the effect
+// runs by itself as the slide appears).
 struct ParagraphBuild {
   int paragraph = 0;
   int click = 0;
@@ -90,12 +91,22 @@ struct Shape {
   BuildKind build = BuildKind::kNone;
   int build_level = 1;  // bldLvl, for a build by paragraph
   std::vector<ParagraphBuild> paragraph_builds;
+  // The click step of the first entrance effect on the shape as a whole (not on
+  // some of its paragraphs); -1 when there is none.
+  int entrance_click = -1;
 };
 
 // PowerPoint's AnimationSettings.TextLevelEffect for a shape: 0 for no build, a
 // whole-shape build or a shape without text; the build level for a build by
 // paragraph; 16 for all paragraphs at once; -2 for a custom build.
 int TextLevelEffect(const Shape& shape);
+
+// The click step at which a paragraph (0-based) of a shape's text appears: the
+// step of its own entrance when it has one; for a text built by paragraph, all
+// at once or by a custom build, the shape's entrance; otherwise 0, visible as the
+// slide appears (a shape built whole is not a text build). Never above the
+// slide's click steps when the shape comes from a slide's timing.
+int ParagraphStep(const Shape& shape, int paragraph);
 
 struct Slide {
   int index = 0;   // 1-based position in the presentation

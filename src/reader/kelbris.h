@@ -10,7 +10,8 @@
 //   "SLD:" a new slide (always the first item of a slide), "TIT:" the slide has a
 //   title, "TXT:" one line of a shape's text, "BLD:" one line of a build,
 //   "ALT:" one line of a shape's alternative text, "TAB:" a tab in a text being
-//   queued, "FIM:" the end of the show.
+//   queued, "ETP:" a build step that revealed nothing to read (heard as a
+//   click), "FIM:" the end of the show.
 //
 // Everything runs on one thread: events arrive while the main loop (or a
 // speaking loop) pumps messages, so the handler may clear and refill the queue
@@ -36,11 +37,17 @@ enum class FooterReading {
   kSkip,     // RODAPE=NAO: not read
   kInPlace,  // RODAPE=ORDEM: where they stand among the shapes
 };
+// Texts revealed step by step.
+enum class BuildReading {
+  kParagraph,  // ETAPAS=PARAGRAFO: what each build step reveals, paragraph by paragraph
+  kShape,      // ETAPAS=FORMA: one animated shape's whole text per build step
+};
 struct ReadingOptions {
   // FORMASVAZIAS=SIM: a shape whose text frame holds nothing but blanks is heard
   // as a bare text item (a click); NAO: it is skipped.
   bool empty_shapes = false;
   FooterReading footers = FooterReading::kLast;
+  BuildReading builds = BuildReading::kParagraph;
 };
 // The options from the settings; a key missing or not understood keeps its default.
 ReadingOptions ReadReadingOptions();
@@ -53,7 +60,10 @@ struct ReaderState {
   automation::ComPtr<automation::IDispatch> PowerPointApp;
   // Pending items, oldest first.
   std::deque<std::string> ItemQueue;
-  // The current slide's animated texts, and the next one to be read.
+  // The current slide's animated texts, and the next one to be read. By
+  // paragraph: entry k holds the paragraphs build step k + 1 reveals (CR
+  // between them; empty when it reveals none). By shape: one entry per animated
+  // shape.
   std::vector<std::string> BuildTexts;
   std::int32_t BuildIndex = 0;
   // Raised when the show ends; the main loop then presents what is left and stops.

@@ -126,6 +126,8 @@ void ProcessNextItem() {
   } else if (tag == "ALT:") {
     PlayPromptIfAny("PPALT");
     txwin::WriteLineAndSpeak(payload);
+  } else if (tag == "ETP:") {
+    txwin::Click();
   } else if (tag == "FIM:") {
     if (!PlayPromptIfAny("PPFIM")) {
       txwin::Beep();

@@ -1,5 +1,5 @@
-// The reader's own settings of section [KELBRIS]: how a slide's empty shapes and
-// its footers are read.
+// The reader's own settings of section [KELBRIS]: how a slide's empty shapes, its
+// footers and its builds are read.
 #include <string>
 
 #include "reader/kelbris.h"
@@ -28,6 +28,8 @@ ReadingOptions ReadReadingOptions() {
     case 'O': options.footers = FooterReading::kInPlace; break;
     default: options.footers = FooterReading::kLast; break;
   }
+  options.builds = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "ETAPAS")) == 'F' ? BuildReading::kShape
+                                                                                   : BuildReading::kParagraph;
   return options;
 }
 

@@ -1,5 +1,6 @@
 // The presentation application's side: starting it and its show, turning the
 // show's events into queued items, walking a slide's shapes, quitting.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,42 @@ bool IsFooter(const Variant& shape) {
   return type == 13 || type == 15 || type == 16;
 }
 
+// Build steps kept for one slide; a later step is read with this one.
+constexpr std::int32_t kMaxBuildSteps = 10000;
+
+// The paragraphs of an animated text that are visible as the slide appears
+// (CR between them). Each other paragraph is added to the entry of `steps` for
+// the build step that reveals it, in the order met: shapes in slide order,
+// paragraphs in text order. `any_later` says whether some paragraph waits.
+std::string SplitBySteps(const Variant& range, const std::string& text, std::vector<std::string>& steps,
+                         bool& any_later) {
+  std::string now;
+  bool first_now = true;
+  std::int32_t i = 0;
+  std::size_t begin = 0;
+  any_later = false;
+  for (;;) {
+    const std::size_t end = std::min(text.find('\r', begin), text.size());
+    const std::string paragraph = text.substr(begin, end - begin);
+    const std::int32_t step =
+        std::min(kMaxBuildSteps, Get(Call(range, "Paragraphs", {Variant(++i)}), "AnimationStep").AsInteger());
+    if (step <= 0) {
+      if (!first_now) now += '\r';
+      now += paragraph;
+      first_now = false;
+    } else {
+      any_later = true;
+      if (steps.size() < static_cast<std::size_t>(step)) steps.resize(static_cast<std::size_t>(step));
+      std::string& entry = steps[static_cast<std::size_t>(step) - 1];
+      if (!entry.empty()) entry += '\r';
+      entry += paragraph;
+    }
+    if (end >= text.size()) break;
+    begin = end + 1;
+  }
+  return now;
+}
+
 }  // namespace
 
 void WalkSlide() {
@@ -104,12 +141,19 @@ void WalkSlide() {
     for (std::int32_t i = 1; i <= count; ++i) {
       const Variant shape = Call(Get(Get(view, "Slide"), "Shapes"), "item", {Variant(i)});
       bool animated = false;
-      if (Get(Get(shape, "AnimationSettings"), "Animate").AsInteger() != 0)
-        animated = Get(Get(shape, "AnimationSettings"), "TextLevelEffect").AsInteger() > 0;
+      const bool animate = Get(Get(shape, "AnimationSettings"), "Animate").AsInteger() != 0;
+      if (animate) animated = Get(Get(shape, "AnimationSettings"), "TextLevelEffect").AsInteger() > 0;
       if (Get(shape, "HasTextFrame").AsBool()) {
-        const std::string text = Get(Get(Get(shape, "TextFrame"), "TextRange"), "Text").AsText();
-        if (animated) {
+        const Variant range = Get(Get(shape, "TextFrame"), "TextRange");
+        std::string text = Get(range, "Text").AsText();
+        // By paragraph: what is visible now is read now, the rest at its step.
+        bool any_later = false;
+        if (options.builds == BuildReading::kParagraph && animate)
+          text = SplitBySteps(range, text, s.BuildTexts, any_later);
+        if (options.builds == BuildReading::kShape && animated) {
           s.BuildTexts.push_back(text);
+        } else if (any_later && BlankText(text)) {
+          // All of it comes with the builds.
         } else if (!options.empty_shapes && BlankText(text)) {
           // A shape with nothing to read (a rectangle, a line, an empty box)
           // would be heard as a click alone.
@@ -152,9 +196,18 @@ void TMyEvent::HandleShowEvent(ComUtils::TEventDispatch& /*sender*/, automation:
     QueueTextLines("SLD:", "");
     WalkSlide();
   } else if (name == "SlideShowNextBuild") {
-    if (s.BuildTexts.empty()) s.ItemQueue.clear();
-    if (s.BuildIndex < static_cast<std::int32_t>(s.BuildTexts.size()))
-      QueueTextLines("BLD:", s.BuildTexts[static_cast<std::size_t>(s.BuildIndex)]);
+    const bool known = s.BuildIndex < static_cast<std::int32_t>(s.BuildTexts.size());
+    const std::string text = known ? s.BuildTexts[static_cast<std::size_t>(s.BuildIndex)] : std::string();
+    if (s.Options.builds == BuildReading::kShape) {
+      if (s.BuildTexts.empty()) s.ItemQueue.clear();
+      if (known) QueueTextLines("BLD:", text);
+    } else if (!BlankText(text)) {
+      QueueTextLines("BLD:", text);
+    } else {
+      // A picture or a shape without text appeared: what is still to be read of
+      // the slide stays, and a click says the key was taken.
+      QueueTextLines("ETP:", "");
+    }
     ++s.BuildIndex;
   }
 }

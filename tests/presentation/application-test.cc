@@ -191,6 +191,15 @@ TEST_F(Application, EveryShapeAnswersTheWalk) {
   }
   const Variant body = Get(Get(Call(shapes, "Item", {5}), "TextFrame"), "TextRange");
   EXPECT_EQ(Get(Call(body, "Paragraphs", {2}), "Text").AsText(), "Sul");
+  // Each paragraph's click step: Norte is there from the start, Sul comes with
+  // the first click; a range answers for its first paragraph.
+  EXPECT_EQ(Get(Call(body, "Paragraphs", {1}), "AnimationStep").AsInteger(), 0);
+  EXPECT_EQ(Get(Call(body, "Paragraphs", {2}), "AnimationStep").AsInteger(), 1);
+  EXPECT_EQ(Get(Call(body, "Paragraphs", {2, 5}), "AnimationStep").AsInteger(), 1);
+  EXPECT_EQ(Get(Call(body, "Paragraphs", {0, 2}), "Text").AsText(), "Norte");
+  EXPECT_EQ(Get(body, "AnimationStep").AsInteger(), 0);
+  EXPECT_EQ(Get(Call(body, "Paragraphs", {3}), "AnimationStep").AsInteger(), 0) << "no such paragraph";
+  EXPECT_EQ(Get(Get(Get(Call(shapes, "Item", {1}), "TextFrame"), "TextRange"), "AnimationStep").AsInteger(), 0);
   EXPECT_THROW(Call(shapes, "Item", {6}), AutomationError);
   const Variant notes = Get(Get(Get(slide, "NotesPage"), "Shapes"), "Placeholders");
   EXPECT_EQ(Get(notes, "Count").AsInteger(), 2);

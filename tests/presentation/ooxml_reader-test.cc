@@ -225,6 +225,51 @@ TEST(OoxmlReader, ParagraphBuildsFromBldPAndTheTimingTree) {
   EXPECT_EQ(presentation::TextLevelEffect(slide.shapes[1]), 0);
 }
 
+// Each paragraph's step as the show counts its clicks: an effect that runs by
+// itself before the first click reveals at step 0 (it once said step 1 on a
+// slide without clicks, so its text waited for a build that never came); a text
+// built all at once appears with its shape's entrance; a shape built whole, and
+// a paragraph no entrance names, are there from the start.
+TEST(OoxmlReader, ParagraphStepsFollowTheShowsClicks) {
+  auto effect = [](int id, const char* node_type, bool click, int spid, const std::string& target) {
+    const std::string n = std::to_string(id);
+    return std::string("<p:par><p:cTn id=\"") + n + "1\" fill=\"hold\"><p:stCondLst><p:cond delay=\"" +
+           (click ? "indefinite" : "0") + "\"/></p:stCondLst><p:childTnLst><p:par><p:cTn id=\"" + n +
+           "2\"><p:childTnLst><p:par><p:cTn id=\"" + n + "3\" presetID=\"1\" presetClass=\"entr\" nodeType=\"" +
+           node_type + "\"><p:childTnLst><p:set><p:cBhvr><p:cTn id=\"" + n + "4\"/><p:tgtEl><p:spTgt spid=\"" +
+           std::to_string(spid) + "\">" + target +
+           "</p:spTgt></p:tgtEl></p:cBhvr></p:set></p:childTnLst></p:cTn></p:par></p:childTnLst></p:cTn></p:par>"
+           "</p:childTnLst></p:cTn></p:par>";
+  };
+  auto range = [](int p) {
+    return "<p:txEl><p:pRg st=\"" + std::to_string(p) + "\" end=\"" + std::to_string(p) + "\"/></p:txEl>";
+  };
+  const std::string three = "<a:p>" + TextRun("a") + "</a:p><a:p>" + TextRun("b") + "</a:p><a:p>" + TextRun("c") + "</a:p>";
+  const std::string two = "<a:p>" + TextRun("x") + "</a:p><a:p>" + TextRun("y") + "</a:p>";
+  const std::string timing =
+      "<p:timing><p:tnLst><p:par><p:cTn id=\"1\" nodeType=\"tmRoot\"><p:childTnLst><p:seq><p:cTn id=\"2\" "
+      "nodeType=\"mainSeq\"><p:childTnLst>" +
+      effect(1, "afterEffect", false, 3, range(0)) + effect(2, "clickEffect", true, 3, range(1)) +
+      effect(3, "clickEffect", true, 4, "") + effect(4, "clickEffect", true, 5, "") +
+      "</p:childTnLst></p:cTn></p:seq></p:childTnLst></p:cTn></p:par></p:tnLst><p:bldLst>"
+      "<p:bldP spid=\"3\" build=\"p\"/><p:bldP spid=\"4\" build=\"allAtOnce\"/></p:bldLst></p:timing>";
+  const presentation::Slide slide =
+      OneSlide(SlideXml(Sp(3, "Corpo", "", three) + Sp(4, "Junto", "", two) + Sp(5, "Inteiro", "", two), "", timing))
+          .slides[0];
+  EXPECT_EQ(slide.click_steps, 3);
+  const struct {
+    int shape;
+    std::vector<int> steps;
+  } cases[] = {{0, {0, 1, 0}}, {1, {2, 2}}, {2, {0, 0}}};
+  for (const auto& c : cases) {
+    std::vector<int> steps;
+    for (int p = 0; p < static_cast<int>(c.steps.size()); ++p)
+      steps.push_back(presentation::ParagraphStep(slide.shapes[c.shape], p));
+    EXPECT_EQ(steps, c.steps) << slide.shapes[c.shape].name;
+  }
+  EXPECT_EQ(slide.shapes[0].animation_order, 1) << "the order stays counted from 1";
+}
+
 // A build range counts only the paragraphs the shape has: a range reaching the
 // largest int once looped for ever, and many wide ranges took quadratic time.
 TEST(OoxmlReader, BuildRangesClampedToTheShapesParagraphs) {

@@ -51,6 +51,7 @@ TEST_F(ReaderTest, EachTagIsPresentedWithItsFallbackSound) {
       {"ALT:Foto", {"speak Foto"}, "Foto"},
       {"FIM:", {"beep", "click", "beep", "click", "beep"}, nullptr},
       {"TAB:", {"click", "click"}, nullptr},
+      {"ETP:", {"click"}, nullptr},  // a build step with nothing to read
   };
   for (const auto& c : cases) {
     TxCrt::ResetConsoleForTests();

@@ -1,4 +1,4 @@
-// The reader's settings of section [KELBRIS]: FORMASVAZIAS and RODAPE, their
+// The reader's settings of section [KELBRIS]: FORMASVAZIAS, RODAPE and ETAPAS, their
 // defaults and the values they take.
 #include <fstream>
 
@@ -7,6 +7,7 @@
 namespace reader_test {
 namespace {
 
+using kelbris::BuildReading;
 using kelbris::FooterReading;
 
 TEST_F(ReaderTest, ReadingOptionsComeFromTheKelbrisSection) {
@@ -30,6 +31,26 @@ TEST_F(ReaderTest, ReadingOptionsComeFromTheKelbrisSection) {
     const kelbris::ReadingOptions options = kelbris::ReadReadingOptions();
     EXPECT_EQ(options.empty_shapes, c.empty_shapes) << c.lines;
     EXPECT_EQ(options.footers, c.footers) << c.lines;
+  }
+}
+
+TEST_F(ReaderTest, BuildReadingComesFromEtapas) {
+  const struct {
+    const char* line;
+    BuildReading builds;
+  } cases[] = {
+      {"", BuildReading::kParagraph},  // the default
+      {"ETAPAS=PARAGRAFO\n", BuildReading::kParagraph},
+      {"ETAPAS=PAR\xC1GRAFO\n", BuildReading::kParagraph},  // CP1252
+      {"ETAPAS=FORMA\n", BuildReading::kShape},
+      {"etapas= forma\n", BuildReading::kShape},
+      {"ETAPAS=F\n", BuildReading::kShape},
+      {"ETAPAS=todas\n", BuildReading::kParagraph},  // not understood: the default
+      {"ETAPAS=\n", BuildReading::kParagraph},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir_ + "/TALIXA.INI", std::ios::trunc) << "[KELBRIS]\nDIRKELBRIS=\n" << c.line;
+    EXPECT_EQ(kelbris::ReadReadingOptions().builds, c.builds) << c.line;
   }
 }
 

@@ -133,9 +133,10 @@ TEST_F(WalkTest, FootersAreReadLastSkippedOrInPlace) {
   }
 }
 
-// With FORMASVAZIAS=SIM and RODAPE=ORDEM the items are those of a walk that knows
-// neither setting: every shape with a text frame in place, empty ones as bare
-// items, titles, tables, groups, descriptions, builds and hidden slides as ever.
+// With FORMASVAZIAS=SIM, RODAPE=ORDEM and ETAPAS=FORMA the items are those of a
+// walk that knows none of these settings: every shape with a text frame in
+// place, empty ones as bare items, titles, tables, groups, descriptions, builds
+// and hidden slides as ever.
 TEST_F(WalkTest, TheOldSettingsQueueTheOldItems) {
   const std::string group = "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"20\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
                             "<p:grpSpPr/>" + TextBox(21, {"No grupo"}) + Sp(22, "Vazio", "", "") + "</p:grpSp>";
@@ -149,7 +150,7 @@ TEST_F(WalkTest, TheOldSettingsQueueTheOldItems) {
       {"slide2.xml", SlideXml(Title(2, "Oculto"), "show=\"0\""), ""},
       {"slide3.xml", SlideXml(TextBox(3, {""}) + Title(2, "Fim")), ""},
   };
-  kelbris::State().Options = {true, FooterReading::kInPlace};
+  kelbris::State().Options = {true, FooterReading::kInPlace, kelbris::BuildReading::kShape};
   Start(deck);
   EXPECT_EQ(Queue(), (Lines{"SLD:", "TIT:", "TXT:Vendas", "TXT:", "TXT:15/12/2026", "TXT:Empresa", "TXT:8",
                             "TXT:Norte", "TXT:No grupo", "TXT:", "ALT:Foto", "TXT:A", "TXT:B"}));
@@ -230,7 +231,10 @@ TEST_F(WalkTest, ADeckReadInPartIsAnnouncedBeforeItsFirstSlide) {
   }
 }
 
+// ETAPAS=FORMA: each build reads the next animated shape whole, whatever the
+// step reveals.
 TEST_F(WalkTest, AnimatedTextsAreReadOnePerBuild) {
+  kelbris::State().Options.builds = kelbris::BuildReading::kShape;
   FixtureDeck deck;
   deck.slides = {
       {"slide1.xml",
@@ -250,17 +254,79 @@ TEST_F(WalkTest, AnimatedTextsAreReadOnePerBuild) {
   EXPECT_EQ(After("Next"), (Lines{"BLD:Alfa"}));
 }
 
-TEST_F(WalkTest, ABuildOnASlideWithoutAnimatedTextsDropsWhatIsPending) {
-  // The shape is built whole (no paragraph build): not an animated text.
-  FixtureDeck deck;
-  deck.slides = {{"slide1.xml",
-                  SlideXml(Title(2, "Inteiro") + TextBox(3, {"Corpo"}), "",
-                           presentation_test::Timing("", {{3, 0, 0}})),
-                  ""}};
-  Start(deck);
-  EXPECT_EQ(Queue(), (Lines{"SLD:", "TIT:", "TXT:Inteiro", "TXT:Corpo"}));
-  automation::Call(View(), "Next");
-  EXPECT_EQ(Queue(), Lines{});
+// ETAPAS=PARAGRAFO: what is visible as the slide appears is read at once, then
+// each build step reads the paragraphs it reveals. They once came all on the
+// first key (a shape's seven paragraphs at once, then six silent keys), and
+// paragraphs visible from the start waited for that key.
+TEST_F(WalkTest, EachBuildStepReadsTheParagraphsItReveals) {
+  struct Case {
+    kelbris::BuildReading builds;
+    std::vector<Lines> items;  // at arrival, then after each key
+  } cases[] = {
+      {kelbris::BuildReading::kParagraph,
+       {{"SLD:", "TIT:", "TXT:Etapas", "TXT:Sempre", "TXT:Fixo"},
+        {"BLD:Um"},
+        {"BLD:Dois"},
+        {"BLD:Alfa", "BLD:Beta"},
+        {"SLD:", "TIT:", "TXT:Depois"}}},
+      {kelbris::BuildReading::kShape,
+       {{"SLD:", "TIT:", "TXT:Etapas", "TXT:Fixo"},
+        {"BLD:Sempre", "BLD:Um", "BLD:Dois"},
+        {"BLD:Alfa", "BLD:Beta"},
+        {},
+        {"SLD:", "TIT:", "TXT:Depois"}}},
+  };
+  // Shape 3: Sempre from the start, Um at the first click, Dois at the second;
+  // shape 4: both paragraphs at the third click; shape 5 not animated.
+  const std::string timing = presentation_test::Timing(
+      "<p:bldP spid=\"3\" grpId=\"0\" build=\"p\"/><p:bldP spid=\"4\" grpId=\"0\" build=\"p\"/>",
+      {{3, 1, 1}, {3, 2, 2}, {4, 0, 1}});
+  for (const Case& c : cases) {
+    FixtureDeck deck;
+    deck.slides = {
+        {"slide1.xml",
+         SlideXml(Title(2, "Etapas") + TextBox(3, {"Sempre", "Um", "Dois"}) + TextBox(4, {"Alfa", "Beta"}) +
+                      TextBox(5, {"Fixo"}),
+                  "", timing),
+         ""},
+        {"slide2.xml", SlideXml(Title(2, "Depois")), ""},
+    };
+    kelbris::State().Options.builds = c.builds;
+    Start(deck);
+    EXPECT_EQ(Queue(), c.items[0]) << static_cast<int>(c.builds);
+    for (std::size_t k = 1; k < c.items.size(); ++k)
+      EXPECT_EQ(After("Next"), c.items[k]) << static_cast<int>(c.builds) << " key " << k;
+    kelbris::QuitPowerPoint();
+    kelbris::ResetReaderForTests();
+  }
+}
+
+// A build step that reveals no text (a picture appears). ETAPAS=PARAGRAFO keeps
+// what is still to be read and adds a click; it once emptied the queue, so a key
+// pressed during the slide lost the rest of it. ETAPAS=FORMA empties it.
+TEST_F(WalkTest, ABuildWithoutTextKeepsWhatIsPendingUnlessByShape) {
+  struct Case {
+    kelbris::BuildReading builds;
+    Lines after_key;
+  } cases[] = {
+      {kelbris::BuildReading::kParagraph,
+       {"SLD:", "TIT:", "TXT:Inteiro", "TXT:Inglês", "TXT:Português", "ALT:Foto", "ETP:"}},
+      {kelbris::BuildReading::kShape, {}},
+  };
+  for (const Case& c : cases) {
+    // Only the picture is animated: its click reveals no text.
+    FixtureDeck deck;
+    deck.slides = {{"slide1.xml",
+                    SlideXml(Title(2, "Inteiro") + TextBox(3, {"Inglês", "Português"}) + Picture(8, "Foto"), "",
+                             presentation_test::Timing("", {{8, 0, 0}})),
+                    ""}};
+    kelbris::State().Options.builds = c.builds;
+    Start(deck);
+    automation::Call(View(), "Next");
+    EXPECT_EQ(Utf8(Queue()), c.after_key) << static_cast<int>(c.builds);
+    kelbris::QuitPowerPoint();
+    kelbris::ResetReaderForTests();
+  }
 }
 
 TEST_F(WalkTest, AShowWithEverySlideHiddenEndsAsItStarts) {

@@ -4,6 +4,7 @@
 // file can drive the terminal. With --automation the same is read through the application's
 // automation object model, member by member as a reader's slide walk reads it,
 // so a member that fails shows as an error line.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -162,6 +163,13 @@ int main(int argc, char** argv) {
                   presentation::TextLevelEffect(shape));
       for (const presentation::ParagraphBuild& b : shape.paragraph_builds) {
         std::printf(" p%d@%d", b.paragraph, b.click);
+      }
+      // The click step of every paragraph, as the reader hears it (0: from the start).
+      if (shape.has_text_frame && shape.animate) {
+        const int paragraphs = static_cast<int>(std::count(shape.text.begin(), shape.text.end(), '\r')) + 1;
+        std::printf(" steps=");
+        for (int p = 0; p < paragraphs; ++p)
+          std::printf(p == 0 ? "%d" : ",%d", presentation::ParagraphStep(shape, p));
       }
       std::printf("\n    alt: \"%s\"\n", Visible(shape.alternative_text).c_str());
     }
