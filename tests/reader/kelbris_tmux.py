@@ -72,7 +72,10 @@ FOOTER_TYPES = ("footer", "date", "slide-number")
 
 
 def read_dump(path):
-    """Slides as the application sees them: {index: (hidden, clicks, arrival items, build texts)}."""
+    """Slides as the application sees them: {index: (hidden, clicks, arrival items, build texts)}.
+    The builds are read as the installed settings say (ETAPAS=PARAGRAFO): entry k
+    holds the paragraphs that build step k + 1 reveals, what is visible from the
+    start being read with the slide."""
     out = subprocess.run([DUMP, path], capture_output=True, text=True, timeout=300).stdout
     slides, current, shape = {}, None, None
     for line in out.splitlines():
@@ -90,16 +93,30 @@ def read_dump(path):
         if m and shape is not None:
             shape["text"] = unescape(m.group(1))
             continue
-        m = re.match(r"    animate=(-?\d+) .* level-effect=(-?\d+)", line)
+        m = re.match(r"    animate=(-?\d+) .* level-effect=(-?\d+)(?:.* steps=([\d,]+))?", line)
         if m and shape is not None:
-            shape["animated"] = int(m.group(1)) != 0 and int(m.group(2)) > 0
+            shape["animated"] = False
+            if m.group(3) and shape["frame"]:
+                paragraphs = shape["text"].split("\r")
+                now, later = [], False
+                for paragraph, step in zip(paragraphs, (int(x) for x in m.group(3).split(","))):
+                    if step == 0:
+                        now.append(paragraph)
+                        continue
+                    later = True
+                    builds = current["builds"]
+                    while len(builds) < step:
+                        builds.append(None)
+                    builds[step - 1] = paragraph if builds[step - 1] is None else builds[step - 1] + "\r" + paragraph
+                shape["text"] = "\r".join(now)
+                shape["later"] = later
             continue
         m = re.match(r'    alt: "(.*)"$', line)
         if m and shape is not None and current is not None:
             alt = unescape(m.group(1))
             if shape["frame"]:
-                if shape["animated"]:
-                    current["builds"].append(shape["text"])
+                if shape.get("later") and not shape["text"].strip(" \t\r\n\v"):
+                    pass  # all of it comes with the builds
                 elif not shape["text"].strip(" \t\r\n\v"):
                     pass  # a shape with nothing to read is skipped (FORMASVAZIAS=NAO)
                 elif shape["footer"]:
@@ -212,7 +229,9 @@ def run_deck(name, walk):
             screen_shows(s, got, "%s slide %d" % (name, index))
             for k in range(slide["clicks"]):
                 got = s.key("Space")
-                want = queue_text_lines("BLD:", slide["builds"][k]) if k < len(slide["builds"]) else []
+                text = slide["builds"][k] if k < len(slide["builds"]) else None
+                # A step that reveals no text is a click.
+                want = queue_text_lines("BLD:", text) if text and text.strip(" \t\r\n\v") else ["ETP:"]
                 check("%s slide %d build %d" % (name, index, k + 1), got, want)
             if n + 1 < min(walk, len(visible)):
                 got = s.key("Right")
