@@ -1,6 +1,6 @@
 // OpenDocument presentations (content.xml of a package or a flat .fodp): pages,
-// shapes in our order, text, alternative text, hidden pages, automatic advance
-// and notes.
+// shapes in our order, text, alternative text, hidden pages, automatic advance,
+// animations (odf_timing.cpp) and notes.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -200,11 +200,14 @@ class PageReader {
   PageReader(Budget& budget, int page_number)
       : budget_(budget), limits_(budget.limits()), page_number_(page_number) {}
 
-  std::vector<Shape> Read(const pugi::xml_node& page) {
+  // The page's shapes into the slide, with their animations.
+  void Read(const pugi::xml_node& page, Slide& slide) {
     Walk(page, 0);
-    auto title = std::find_if(shapes_.begin(), shapes_.end(), [](const Shape& s) { return s.is_title; });
-    if (title != shapes_.end()) std::rotate(shapes_.begin(), title, title + 1);
-    return std::move(shapes_);
+    slide.shapes = std::move(shapes_);
+    ReadOdfTiming(page, nodes_, limits_.max_nesting, slide);
+    auto& shapes = slide.shapes;
+    auto title = std::find_if(shapes.begin(), shapes.end(), [](const Shape& s) { return s.is_title; });
+    if (title != shapes.end()) std::rotate(shapes.begin(), title, title + 1);
   }
 
  private:
@@ -242,11 +245,13 @@ class PageReader {
     const bool placeholder = !cls.empty();
     shape.is_title = cls == "title";
     std::string text;
+    OdfShapeNodes where{node, {}};
     if (element == "frame") {
       if (pugi::xml_node box = Child(node, "text-box")) {
         shape.kind = ShapeKind::kText;
         shape.has_text_frame = true;
         text = ParagraphsOf(box, budget_, page_number_);
+        where.text = box;
       } else if (pugi::xml_node table = Child(node, "table")) {
         shape.kind = ShapeKind::kTable;
         shape.has_text_frame = true;
@@ -267,6 +272,7 @@ class PageReader {
       shape.kind = ShapeKind::kAutoShape;
       shape.has_text_frame = true;
       text = ParagraphsOf(node, budget_, page_number_);
+      where.text = node;
     }
     shape.is_placeholder = placeholder;
     if (placeholder) shape.placeholder_type = PlaceholderTypeOf(cls);
@@ -276,6 +282,7 @@ class PageReader {
     if (XmlTrueValue(node.attribute("presentation:placeholder").value())) text.clear();
     shape.text = Cp(text);
     shapes_.push_back(std::move(shape));
+    nodes_.push_back(where);
   }
 
   static bool XmlTrueValue(std::string_view v) { return v == "true" || v == "1"; }
@@ -284,6 +291,7 @@ class PageReader {
   const ReadLimits& limits_;
   const int page_number_;
   std::vector<Shape> shapes_;
+  std::vector<OdfShapeNodes> nodes_;
 };
 
 }  // namespace
@@ -345,7 +353,7 @@ Presentation ReadOdfContent(const std::string& content_xml, const std::string& p
       }
     }
     PageReader reader(budget, slide.number);
-    slide.shapes = reader.Read(page);
+    reader.Read(page, slide);
     if (pugi::xml_node notes = Child(page, "notes")) {
       for (pugi::xml_node f = notes.first_child(); f; f = f.next_sibling()) {
         if (std::string_view(f.attribute("presentation:class").value()) == "notes") {

@@ -198,4 +198,62 @@ TEST(OdfReader, RunsOfSpacesStopAtTheTextBudget) {
   EXPECT_TRUE(p.truncated);
 }
 
+// One effect of a main sequence: `node_type` (on-click, with-previous,
+// after-previous), its class, and the element it names.
+std::string Effect(const std::string& node_type, const std::string& preset_class, const std::string& target) {
+  return "<anim:par smil:begin=\"0s\" presentation:node-type=\"" + node_type + "\" presentation:preset-class=\"" +
+         preset_class + "\"><anim:set smil:targetElement=\"" + target +
+         "\" smil:attributeName=\"visibility\" smil:to=\"visible\"/></anim:par>";
+}
+
+// A page's animations as LibreOffice writes them: one group per click, effects
+// naming shapes or single paragraphs. Each paragraph gets the click that shows
+// it, effects before the first click show at step 0, and the page counts the
+// clicks the show will take. They were once not read at all.
+TEST(OdfReader, AnimationsGiveEachParagraphItsClick) {
+  const std::string group = "<anim:par smil:begin=\"next\"><anim:par smil:begin=\"0s\">";
+  const std::string end = "</anim:par></anim:par>";
+  const std::string timing =
+      "<anim:par presentation:node-type=\"timing-root\"><anim:seq presentation:node-type=\"main-sequence\">"
+      "<anim:par smil:begin=\"0s\"><anim:par smil:begin=\"0s\">" + Effect("after-previous", "entrance", "pic") + end +
+      group + Effect("on-click", "entrance", "a") + end +
+      group + Effect("on-click", "entrance", "b") + Effect("with-previous", "entrance", "s2") + end +
+      group + Effect("on-click", "emphasis", "f1") + Effect("with-previous", "entrance", "nowhere") + end +
+      "</anim:seq></anim:par>";
+  const presentation::Slide slide = OpenFlat(FlatPage(
+      "<draw:frame draw:name=\"Corpo\" xml:id=\"f1\"><draw:text-box><text:list><text:list-item><text:p>Sempre</text:p>"
+      "</text:list-item><text:list-item><text:p xml:id=\"a\">Um</text:p></text:list-item></text:list>"
+      "<text:p text:id=\"b\">Dois</text:p></draw:text-box></draw:frame>"
+      "<draw:custom-shape draw:name=\"Junto\" draw:id=\"s2\"><text:p>x</text:p></draw:custom-shape>"
+      "<draw:frame draw:name=\"Foto\" xml:id=\"pic\"><draw:image/></draw:frame>"
+      "<draw:frame draw:name=\"Parado\"><draw:text-box><text:p>y</text:p></draw:text-box></draw:frame>" +
+      timing)).slides[0];
+  EXPECT_EQ(slide.click_steps, 3);
+  ASSERT_EQ(slide.shapes.size(), 4u);
+  const struct {
+    bool animate;
+    int order;
+    presentation::BuildKind build;
+    std::vector<int> steps;
+  } cases[] = {
+      {true, 1, presentation::BuildKind::kParagraph, {0, 1, 2}},
+      {true, 2, presentation::BuildKind::kWhole, {0}},  // built whole: read with the slide
+      {true, 1, presentation::BuildKind::kWhole, {}},
+      {false, 0, presentation::BuildKind::kNone, {0}},
+  };
+  for (std::size_t i = 0; i < 4; ++i) {
+    const presentation::Shape& shape = slide.shapes[i];
+    EXPECT_EQ(shape.animate, cases[i].animate) << shape.name;
+    EXPECT_EQ(shape.animation_order, cases[i].order) << shape.name;
+    EXPECT_EQ(shape.build, cases[i].build) << shape.name;
+    std::vector<int> steps;
+    for (int p = 0; p < static_cast<int>(cases[i].steps.size()); ++p)
+      steps.push_back(presentation::ParagraphStep(shape, p));
+    EXPECT_EQ(steps, cases[i].steps) << shape.name;
+  }
+  EXPECT_EQ(slide.shapes[1].entrance_click, 2);
+  EXPECT_EQ(slide.shapes[2].entrance_click, 0);
+  EXPECT_EQ(presentation::TextLevelEffect(slide.shapes[0]), 1);
+}
+
 }  // namespace

@@ -194,6 +194,45 @@ TEST_F(WalkTest, AnOpenDocumentSlideIsReadWithoutItsIndentation) {
   EXPECT_EQ(Queue(), (Lines{"SLD:", "TIT:", "TXT:This is the test documents  for ODF toolkit", "TXT:1"}));
 }
 
+// An OpenDocument deck's builds are read step by step too: its clicks were once
+// not read, so its animated paragraphs came with the slide and no key built.
+TEST_F(WalkTest, AnOpenDocumentDeckIsBuiltParagraphByParagraph) {
+  const std::string click = "<anim:par smil:begin=\"next\"><anim:par smil:begin=\"0s\" presentation:node-type=\"on-click\" "
+                            "presentation:preset-class=\"entrance\"><anim:set smil:targetElement=\"";
+  const std::string xml = R"(<?xml version="1.0"?><office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" xmlns:anim="urn:oasis:names:tc:opendocument:xmlns:animation:1.0"
+ xmlns:smil="urn:oasis:names:tc:opendocument:xmlns:smil-compatible:1.0"><office:body><office:presentation><draw:page>
+ <draw:frame presentation:class="title"><draw:text-box><text:p>Etapas</text:p></draw:text-box></draw:frame>
+ <draw:frame><draw:text-box><text:p>Sempre</text:p><text:p xml:id="a">Um</text:p></draw:text-box></draw:frame>
+ <draw:frame xml:id="pic"><draw:image/></draw:frame>
+ <anim:par presentation:node-type="timing-root"><anim:seq presentation:node-type="main-sequence">)" +
+                          click + "a\"/></anim:par></anim:par>" + click + "pic\"/></anim:par></anim:par>" +
+                          "</anim:seq></anim:par></draw:page><draw:page><draw:frame presentation:class=\"title\">"
+                          "<draw:text-box><text:p>Depois</text:p></draw:text-box></draw:frame></draw:page>"
+                          "</office:presentation></office:body></office:document>";
+  struct Case {
+    kelbris::BuildReading builds;
+    std::vector<Lines> items;  // at arrival, then after each key
+  } cases[] = {
+      {kelbris::BuildReading::kParagraph,
+       {{"SLD:", "TIT:", "TXT:Etapas", "TXT:Sempre"}, {"BLD:Um"}, {"ETP:"}, {"SLD:", "TIT:", "TXT:Depois"}}},
+      {kelbris::BuildReading::kShape,
+       {{"SLD:", "TIT:", "TXT:Etapas"}, {"BLD:Sempre", "BLD:Um"}, {}, {"SLD:", "TIT:", "TXT:Depois"}}},
+  };
+  for (const Case& c : cases) {
+    kelbris::State().PresentationFile = decks_.File("deck.fodp");
+    std::ofstream(kelbris::State().PresentationFile, std::ios::binary) << xml;
+    kelbris::State().Options.builds = c.builds;
+    kelbris::StartPowerPoint();
+    EXPECT_EQ(Queue(), c.items[0]) << static_cast<int>(c.builds);
+    for (std::size_t k = 1; k < c.items.size(); ++k)
+      EXPECT_EQ(After("Next"), c.items[k]) << static_cast<int>(c.builds) << " key " << k;
+    kelbris::QuitPowerPoint();
+    kelbris::ResetReaderForTests();
+  }
+}
+
 // A deck read only in part (here a group nested past the limit) is announced,
 // written and spoken, before its first slide; a whole deck is not.
 TEST_F(WalkTest, ADeckReadInPartIsAnnouncedBeforeItsFirstSlide) {
