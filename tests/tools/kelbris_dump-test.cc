@@ -54,6 +54,22 @@ TEST(KelbrisDump, ADeckReadInPartSaysSo) {
   EXPECT_NE(r.output.find(line), std::string::npos) << r.output;
 }
 
+// Every paragraph of an animated text with the click step that reveals it (0:
+// there from the start), as the reader hears the builds.
+TEST(KelbrisDump, EachAnimatedParagraphShowsItsStep) {
+  TempDir dir;
+  const std::string body = "<a:p>" + TextRun("a") + "</a:p><a:p>" + TextRun("b") + "</a:p><a:p>" + TextRun("c") + "</a:p>";
+  FixtureDeck deck;
+  deck.slides = {{"slide1.xml",
+                  SlideXml(Sp(3, "Corpo", "", body) + Sp(4, "Parado"), "",
+                           Timing("<p:bldP spid=\"3\" build=\"p\"/>", {{3, 2, 2}, {3, 1, 1}})),
+                  ""}};
+  const auto r = Dump(Write(dir, "steps.pptx", deck));
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("level-effect=1 p2@1 p1@2 steps=0,2,1\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("level-effect=0 steps="), std::string::npos) << "only animated shapes: " << r.output;
+}
+
 namespace fs = std::filesystem;
 
 // True while the process runs (a zombie waiting to be reaped runs no more).
