@@ -1,5 +1,5 @@
-// The reader's own settings of section [KELBRIS]: how a slide's empty shapes and
-// its footers are read.
+// The reader's own settings of section [KELBRIS]: how a slide's empty shapes, its
+// footers and its descriptions are read, and whether the reader gives notices.
 #include <string>
 
 #include "reader/kelbris.h"
@@ -28,6 +28,8 @@ ReadingOptions ReadReadingOptions() {
     case 'O': options.footers = FooterReading::kInPlace; break;
     default: options.footers = FooterReading::kLast; break;
   }
+  options.figure_descriptions = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "DESCRICOES")) != 'S';
+  options.notices = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "AVISOS")) != 'N';
   return options;
 }
 
