@@ -53,11 +53,27 @@ bool DescriptionIsFileName(std::string_view description) {
 }
 
 void QueueDescription(std::string_view description) {
-  if (State().Options.figure_descriptions && DescriptionIsFileName(description)) {
+  if (!State().Options.figure_descriptions) {
+    QueueTextLines("ALT:", description);
+    return;
+  }
+  if (DescriptionIsFileName(description)) {
     QueueTextLines("ALT:", "");
     return;
   }
-  QueueTextLines("ALT:", description);
+  // One item, so that the word "Figura" comes once: its lines joined by a blank.
+  std::string joined;
+  bool blank = false;
+  for (const char c : description) {
+    if (c == '\r' || c == '\n' || c == '\v') {
+      blank = !joined.empty();
+      continue;
+    }
+    if (blank) joined += ' ';
+    blank = false;
+    joined += c;
+  }
+  if (!joined.empty()) QueueTextLines("ALT:", joined);
 }
 
 }  // namespace kelbris

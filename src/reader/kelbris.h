@@ -122,8 +122,9 @@ void QueueTextLines(std::string_view tag, std::string_view text);
 // True when a description is nothing but a file name, a path or an address
 // ("C:\\fotos\\praia.jpg", "foto (2).png", "https://.../a.gif").
 bool DescriptionIsFileName(std::string_view description);
-// Queues a shape's description as "ALT:" lines; with DESCRICOES=FIGURA one that is
-// only a file name is the bare item, heard as "Figura sem descrição".
+// Queues a shape's description as "ALT:" lines; with DESCRICOES=FIGURA it is one
+// item (its lines joined by a blank), and one that is only a file name is the
+// bare item, heard as "Figura sem descrição".
 void QueueDescription(std::string_view description);
 // ---- Notices (only with AVISOS=SIM) ---------------------------------------------------
 // "PPDANIF" when the opened presentation says it is Damaged.

@@ -34,8 +34,9 @@ TEST_F(ReaderTest, AFileNameIsNoDescription) {
   for (const auto& c : cases) EXPECT_EQ(kelbris::DescriptionIsFileName(c.text), c.file_name) << c.text;
 }
 
-// FIGURA: a file name is the bare item, a description its lines; SIMPLES: the
-// description's lines whatever they are.
+// FIGURA: a file name is the bare item, a description one item (its lines
+// joined, so "Figura" is said once); SIMPLES: the description's lines whatever
+// they are.
 TEST_F(ReaderTest, ADescriptionIsQueuedAsFigureOrAsWritten) {
   const struct {
     bool figure;
@@ -43,7 +44,9 @@ TEST_F(ReaderTest, ADescriptionIsQueuedAsFigureOrAsWritten) {
     Lines items;
   } cases[] = {
       {true, "C:\\fotos\\praia.jpg", {"ALT:"}},
-      {true, "Mapa\rdo Brasil", {"ALT:Mapa", "ALT:do Brasil"}},
+      {true, "Mapa\rdo Brasil", {"ALT:Mapa do Brasil"}},
+      {true, "\r\nMapa\r\n\vdo\tBrasil\r\n", {"TAB:", "ALT:Mapa doBrasil"}},
+      {true, "\r\n", {}},
       {false, "C:\\fotos\\praia.jpg", {"ALT:C:\\fotos\\praia.jpg"}},
       {false, "Mapa\rdo Brasil", {"ALT:Mapa", "ALT:do Brasil"}},
   };

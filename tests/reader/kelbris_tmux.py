@@ -92,7 +92,10 @@ def is_file_name(text):
 
 def describe(alt):
     """A description's items with the installed settings (DESCRICOES=FIGURA)."""
-    return ["ALT:"] if is_file_name(alt) else queue_text_lines("ALT:", alt)
+    if is_file_name(alt):
+        return ["ALT:"]
+    joined = " ".join(piece for piece in re.split(r"[\r\n\v]+", alt) if piece)
+    return queue_text_lines("ALT:", joined) if joined else []
 
 
 # Placeholders that repeat on every slide; the installed settings read them last.
