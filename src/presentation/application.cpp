@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/cp1252_literal.h"
+#include "presentation/legacy.h"
 #include "presentation/object_model.h"
 
 namespace presentation {
@@ -45,7 +46,9 @@ ComPtr<ITypeLib> MakeTypeLib() {
                           {"SlideShowNextBuild", kEventSlideShowNextBuild, INVOKE_FUNC, 1},
                           {"SlideShowNextSlide", kEventSlideShowNextSlide, INVOKE_FUNC, 1},
                           {"SlideShowEnd", kEventSlideShowEnd, INVOKE_FUNC, 1},
-                          {"PresentationClose", kEventPresentationClose, INVOKE_FUNC, 1}}),
+                          {"PresentationClose", kEventPresentationClose, INVOKE_FUNC, 1},
+                          {"PresentationConverting", kEventPresentationConverting, INVOKE_FUNC, 1},
+                          {"SlideShowNoSuchSlide", kEventSlideShowNoSuchSlide, INVOKE_FUNC, 1}}),
            Coclass("Application", kApplicationClsid,
                    {{kApplicationIid, IMPLTYPEFLAG_FDEFAULT},
                     {kEventsIid, IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE}}),
@@ -120,7 +123,15 @@ AppState::~AppState() {
 
 std::shared_ptr<OpenDeck> AppState::Open(const std::string& file) {
   auto deck = std::make_shared<OpenDeck>();
+  // A conversion's progress goes out as an event while the file is opened.
+  struct ProgressAsEvents {
+    explicit ProgressAsEvents(AppState& state) {
+      SetConversionProgress([&state](int seconds) { state.Fire(kEventPresentationConverting, Variant(seconds)); });
+    }
+    ~ProgressAsEvents() { SetConversionProgress({}); }
+  };
   try {
+    const ProgressAsEvents progress(*this);
     auto model = std::make_shared<Presentation>(OpenPresentation(file));
     deck->loop = model->loop;
     deck->use_timings = model->use_timings;
@@ -183,6 +194,7 @@ void AppState::Fire(DISPID id, const Variant& arg) {
 void AppState::ShowBegin() { Fire(kEventSlideShowBegin, ShowWindow()); }
 void AppState::NextSlide() { Fire(kEventSlideShowNextSlide, ShowWindow()); }
 void AppState::NextBuild() { Fire(kEventSlideShowNextBuild, ShowWindow()); }
+void AppState::NoSuchSlide(int number) { Fire(kEventSlideShowNoSuchSlide, Variant(number)); }
 void AppState::ShowEnd() { Fire(kEventSlideShowEnd, NewPresentation(shared_from_this(), show_deck_)); }
 
 }  // namespace detail

@@ -10,7 +10,8 @@
 //     (fires PresentationOpen), Item(index or name), Count.
 //   Presentation: SlideShowSettings, SlideShowWindow (an error when its show is not
 //     running), Slides, FullName, Name, Path, Close (fires PresentationClose),
-//     Truncated (get: -1 when part of the file was left out for being too large).
+//     Truncated (get: -1 when part of the file was left out for being too large),
+//     Damaged (get: -1 when the file was damaged and read only as far as it could be).
 //   SlideShowSettings: Run -> SlideShowWindow, LoopUntilStopped (get, put),
 //     AdvanceMode (get, put: 1 manual, 2 slide timings).
 //   SlideShowWindow: View, Presentation.
@@ -44,6 +45,11 @@
 // SlideShowBegin(SlideShowWindow), SlideShowNextBuild(SlideShowWindow),
 // SlideShowNextSlide(SlideShowWindow), SlideShowEnd(Presentation),
 // PresentationClose(Presentation). The show's event behaviour is slide_show.h's.
+// Two more, each with one integer argument, that PowerPoint does not have:
+// PresentationConverting(seconds), fired inside Open while LibreOffice converts a
+// legacy file (0 when it starts, then once a second), and
+// SlideShowNoSuchSlide(number), fired when the slide number typed with Enter
+// during the show names no slide.
 //
 // Errors: a failed open is an automation error whose message is the short
 // Portuguese reason (presentation.h); other failures are automation errors of
@@ -63,6 +69,8 @@ inline constexpr automation::DISPID kEventSlideShowNextBuild = 2003;
 inline constexpr automation::DISPID kEventSlideShowNextSlide = 2004;
 inline constexpr automation::DISPID kEventSlideShowEnd = 2005;
 inline constexpr automation::DISPID kEventPresentationClose = 2006;
+inline constexpr automation::DISPID kEventPresentationConverting = 2007;
+inline constexpr automation::DISPID kEventSlideShowNoSuchSlide = 2008;
 
 // Registers the application under its programmatic identifier, so that
 // CreateOleObject("PowerPoint.Application") makes one. Called at start-up.

@@ -257,6 +257,17 @@ bool CloseRequested(platform::Message& close) {
 
 enum class Outcome { kConverted, kFailed, kTimedOut, kClosed };
 
+ConversionProgress& Progress() {
+  static ConversionProgress progress;
+  return progress;
+}
+
+// Tells the progress hook, when there is one, how long the converter has run.
+void ReportProgress(int seconds) {
+  const ConversionProgress progress = Progress();  // the hook may replace itself
+  if (progress) progress(seconds);
+}
+
 // Runs the converter until it ends, its time runs out or a close is requested.
 // `detail` says how a failed converter ended.
 Outcome RunConverter(Conversion& c, const std::vector<std::string>& args, std::uint64_t timeout_ms,
@@ -277,8 +288,11 @@ Outcome RunConverter(Conversion& c, const std::vector<std::string>& args, std::u
   }
   c.converter = pid;
   // Real time, whatever clock the rest of the program runs on.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto started = std::chrono::steady_clock::now();
+  const auto deadline = started + std::chrono::milliseconds(timeout_ms);
   int status = 0;
+  int reported = 0;
+  ReportProgress(0);
   for (;;) {
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
@@ -289,6 +303,11 @@ Outcome RunConverter(Conversion& c, const std::vector<std::string>& args, std::u
     }
     if (std::chrono::steady_clock::now() >= deadline) return Outcome::kTimedOut;
     if (CloseRequested(close)) return Outcome::kClosed;
+    const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+    if (waited.count() > reported) {
+      reported = static_cast<int>(waited.count());
+      ReportProgress(reported);
+    }
     Pause(20);
   }
   c.converter = -1;
@@ -308,6 +327,8 @@ struct FinishAtEnd {
 void SetOfficeConverter(OfficeConverter converter) { Converter() = std::move(converter); }
 
 const OfficeConverter& CurrentOfficeConverter() { return Converter(); }
+
+void SetConversionProgress(ConversionProgress progress) { Progress() = std::move(progress); }
 
 namespace detail {
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace presentation {
@@ -20,5 +21,11 @@ struct OfficeConverter {
 // The converter used by OpenPresentation (tests point it at a missing program).
 void SetOfficeConverter(OfficeConverter converter);
 const OfficeConverter& CurrentOfficeConverter();
+
+// Called while LibreOffice converts a file: with 0 when it has started, then with
+// the whole seconds waited, once a second, until it ends. It runs inside the wait
+// (which goes on handling messages); empty: nothing is called.
+using ConversionProgress = std::function<void(int seconds)>;
+void SetConversionProgress(ConversionProgress progress);
 
 }  // namespace presentation

@@ -409,6 +409,8 @@ class PresentationObject final : public ModelObject {
     });
     // Read-only: msoTrue when part of the file was left out for being too large.
     Members().Property("Truncated", 8, [this](Arguments) { return Tri(deck_->model->truncated); });
+    // Read-only: msoTrue when the file was damaged and only part of it could be read.
+    Members().Property("Damaged", 9, [this](Arguments) { return Tri(deck_->model->recovered); });
   }
 
  private:

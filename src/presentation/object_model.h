@@ -41,6 +41,7 @@ class AppState final : public std::enable_shared_from_this<AppState>, public Sho
   void NextSlide() override;
   void NextBuild() override;
   void ShowEnd() override;
+  void NoSuchSlide(int number) override;
 
   bool visible = false;
   std::vector<std::shared_ptr<OpenDeck>> decks;

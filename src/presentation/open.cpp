@@ -174,7 +174,9 @@ Presentation OpenByContent(const std::string& path, const ReadLimits& limits) {
       // Listed but unreadable: a damaged file recovered from its local headers.
       if (!content) throw OpenError(OpenFailure::kDamaged, path, "content.xml");
       try {
-        return detail::ReadOdfContent(*content, path, limits);
+        Presentation deck = detail::ReadOdfContent(*content, path, limits);
+        deck.recovered = package.recovered();
+        return deck;
       } catch (const OpenError& e) {
         // An OpenOffice 1 document without a mimetype part.
         if (e.reason() != OpenFailure::kNeedsLibreOffice) throw;

@@ -144,6 +144,9 @@ void SlideShow::Execute(const Command& command) {
     case Kind::kExit:
       End();
       return;
+    case Kind::kNoSuchSlide:
+      listener_->NoSuchSlide(static_cast<int>(command.arg));
+      return;
     case Kind::kStart:
       return;
   }
@@ -275,7 +278,15 @@ bool SlideShow::Key(const platform::Message& msg) {
     case kPreviousKey: Previous(); break;
     case kFirstKey: First(); break;
     case kLastKey: Last(); break;
-    case kGotoKey: GotoSlide(std::stoi(typed)); break;
+    case kGotoKey: {
+      const int number = std::stoi(typed);  // six digits at most
+      if (number >= 1 && number <= static_cast<int>(deck_->slides.size())) {
+        GotoSlide(number);
+      } else {
+        Submit({Kind::kNoSuchSlide, static_cast<std::uint64_t>(number)});
+      }
+      break;
+    }
     case kEndKey: Exit(); break;
     default: break;
   }

@@ -24,7 +24,8 @@
 //
 // Keys (without Ctrl or Alt): Space, Enter, N, Right, Down, Page Down: next;
 // Backspace, P, Left, Up, Page Up: previous; Home, End: first, last; digits then
-// Enter: go to that slide; Esc: end. Every other key goes on to the console.
+// Enter: go to that slide (a number that names no slide: NoSuchSlide, and the
+// show stays); Esc: end. Every other key goes on to the console.
 //
 // Lifetime: the show is held by a shared pointer and keeps itself alive while a
 // command runs, so a listener may drop its owner's reference. Detach (the
@@ -47,6 +48,8 @@ class ShowListener {
   virtual void NextSlide() = 0;
   virtual void NextBuild() = 0;
   virtual void ShowEnd() = 0;
+  // The slide number typed with Enter names no slide; the show stays where it is.
+  virtual void NoSuchSlide(int /*number*/) {}
 
  protected:
   ~ShowListener() = default;
@@ -90,7 +93,7 @@ class SlideShow : public std::enable_shared_from_this<SlideShow> {
   std::size_t Waiting() const { return pending_.size(); }
 
  private:
-  enum class Kind { kStart, kNext, kPrevious, kFirst, kLast, kGoto, kExit, kTimed };
+  enum class Kind { kStart, kNext, kPrevious, kFirst, kLast, kGoto, kExit, kTimed, kNoSuchSlide };
   struct Command {
     Kind kind;
     std::uint64_t arg = 0;

@@ -9,9 +9,10 @@
 // An item is a tag of four characters followed by its payload:
 //   "SLD:" a new slide (always the first item of a slide), "TIT:" the slide has a
 //   title, "TXT:" one line of a shape's text, "BLD:" one line of a build,
-//   "ALT:" one line of a shape's alternative text, "TAB:" a tab in a text being
-//   queued, "ETP:" a build step that revealed nothing to read (heard as a
-//   click), "FIM:" the end of the show.
+//   "ALT:" one line of a shape's alternative text (bare: a picture described only
+//   by its file name), "TAB:" a tab in a text being queued, "ETP:" a build step
+//   that revealed nothing to read (heard as a click), "MSG:" a notice of the
+//   show (a slide number that names no slide), "FIM:" the end of the show.
 //
 // Everything runs on one thread: events arrive while the main loop (or a
 // speaking loop) pumps messages, so the handler may clear and refill the queue
@@ -48,6 +49,16 @@ struct ReadingOptions {
   bool empty_shapes = false;
   FooterReading footers = FooterReading::kLast;
   BuildReading builds = BuildReading::kParagraph;
+  // DESCRICOES=FIGURA: a description is introduced by the word "Figura" (when
+  // there is no PPALT recording), one that is only a file name is heard as
+  // "Figura sem descrição", and a shape whose text frame is empty (a picture
+  // fill, a box left empty) is heard by its description; SIMPLES: descriptions
+  // of shapes without a text frame, as they are written, and nothing more.
+  bool figure_descriptions = true;
+  // AVISOS=SIM: the reader says what happened (a damaged file, a conversion, a
+  // slide number that names no slide, no visible slide) and shows a missing
+  // sound device at start; NAO: none of that.
+  bool notices = true;
 };
 // The options from the settings; a key missing or not understood keeps its default.
 ReadingOptions ReadReadingOptions();
@@ -68,6 +79,8 @@ struct ReaderState {
   std::int32_t BuildIndex = 0;
   // Raised when the show ends; the main loop then presents what is left and stops.
   bool EndOfShow = false;
+  // Raised by the first slide of the show.
+  bool SlideShown = false;
   // Read from the settings when the program starts.
   ReadingOptions Options;
 };
@@ -77,7 +90,7 @@ void ResetReaderForTests();
 
 // ---- Program flow and the item queue ------------------------------------------------
 // The text of an announcement ("PPNOMARQ", "PPDESIST", "PPARQNAO", "PPFIMAPR",
-// "PPGRANDE"); any other name is its own text.
+// "PPGRANDE", "PPDANIF", "PPCONV", "PPSEMSLD"); any other name is its own text.
 std::string AnnouncementText(std::string_view name);
 // Writes the announcement's text (when line_ends >= 0) and line_ends line ends,
 // then plays its prompt when the recording exists, else speaks the text.
@@ -107,7 +120,8 @@ class TMyEvent {
 };
 
 // Creates the application, connects the event receiver, opens PresentationFile
-// (announcing "PPGRANDE" when part of it was left out) and runs its show. Throws automation::AutomationError when any step fails.
+// (announcing "PPGRANDE" when part of it was left out, "PPDANIF" when it is
+// damaged) and runs its show ("PPSEMSLD" when it has no visible slide). Throws automation::AutomationError when any step fails.
 void StartPowerPoint();
 // Asks the application to quit when it was started, and releases it.
 void QuitPowerPoint();
@@ -115,6 +129,26 @@ void QuitPowerPoint();
 // paragraph (carriage return), line feeds dropped, a vertical tab as a blank,
 // "TAB:" before a line holding a tab; an empty text gives the bare tag.
 void QueueTextLines(std::string_view tag, std::string_view text);
+// True when a description is nothing but a file name, a path or an address
+// ("C:\\fotos\\praia.jpg", "foto (2).png", "https://.../a.gif").
+bool DescriptionIsFileName(std::string_view description);
+// Queues a shape's description as "ALT:" lines; with DESCRICOES=FIGURA it is one
+// item (its lines joined by a blank), and one that is only a file name is the
+// bare item, heard as "Figura sem descrição".
+void QueueDescription(std::string_view description);
+// ---- Notices (only with AVISOS=SIM) ---------------------------------------------------
+// "PPDANIF" when the opened presentation says it is Damaged.
+void AnnounceDamage(const automation::Variant& presentation);
+// "PPSEMSLD" when the show ended as it started, before any slide.
+void AnnounceNoVisibleSlide();
+// The application's own events: "PresentationConverting" (the announcement
+// "PPCONV" at 0 seconds, then a click a second) and "SlideShowNoSuchSlide" (a
+// "MSG:" item at the head of the queue, the line being read cut short). True
+// when `name` is one of them.
+bool HandleNoticeEvent(const std::string& name, const automation::Variant& params);
+// Writes on the console (and traces) the sound device's start-up problem, if any.
+void ShowSoundProblem();
+
 // Queues the items of the slide the show is on, as State().Options say. Any
 // automation error ends the walk; what was queued stays, and footers held back
 // for the end are still queued.

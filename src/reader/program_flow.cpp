@@ -56,6 +56,9 @@ std::string AnnouncementText(std::string_view name) {
   if (name == "PPARQNAO") return std::string("Arquivo inexistente");
   if (name == "PPFIMAPR") return std::string("Fim da apresentação"_cp1252);
   if (name == "PPGRANDE") return std::string("A apresentação é grande demais; parte foi omitida"_cp1252);
+  if (name == "PPDANIF") return std::string("O arquivo está danificado; lendo o que foi possível"_cp1252);
+  if (name == "PPCONV") return std::string("Convertendo a apresentação..."_cp1252);
+  if (name == "PPSEMSLD") return std::string("A apresentação não tem sláides visíveis"_cp1252);
   return std::string(name);
 }
 
@@ -124,7 +127,17 @@ void ProcessNextItem() {
     txwin::WriteLineAndSpeak(payload);
     PlayPromptIfAny("PPBLD");
   } else if (tag == "ALT:") {
-    PlayPromptIfAny("PPALT");
+    if (s.Options.figure_descriptions && payload.empty()) {
+      // A picture described only by its file name.
+      PlayPromptIfAny("PPALT");
+      txwin::WriteLineAndSpeak("Figura sem descrição"_cp1252);
+    } else {
+      // "Figura" first, so that a description is not taken for the slide's text.
+      if (!PlayPromptIfAny("PPALT") && s.Options.figure_descriptions) txwin::SpeakText("Figura");
+      txwin::WriteLineAndSpeak(payload);
+    }
+  } else if (tag == "MSG:") {
+    txwin::Beep();
     txwin::WriteLineAndSpeak(payload);
   } else if (tag == "ETP:") {
     txwin::Click();
@@ -156,12 +169,14 @@ void RunReader(std::string_view argument) {
   const std::string dir = txwin::ReadSuiteSetting("KELBRIS", "DIRKELBRIS");
   txwin::InitSpeech(0, dir);
   s.Options = ReadReadingOptions();
+  ShowSoundProblem();
   if (ChoosePresentation(argument)) {
     s.ItemQueue.clear();
     s.BuildTexts.clear();
     // Lowered before the show starts: a show with no visible slide ends inside
     // its start, and the end must not be forgotten.
     s.EndOfShow = false;
+    s.SlideShown = false;
     try {
       StartPowerPoint();
       PresentUntilEndOfShow();

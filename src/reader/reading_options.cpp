@@ -1,5 +1,6 @@
 // The reader's own settings of section [KELBRIS]: how a slide's empty shapes, its
-// footers and its builds are read.
+// footers, its builds and its descriptions are read, and whether the reader gives
+// notices.
 #include <string>
 
 #include "reader/kelbris.h"
@@ -30,6 +31,8 @@ ReadingOptions ReadReadingOptions() {
   }
   options.builds = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "ETAPAS")) == 'F' ? BuildReading::kShape
                                                                                    : BuildReading::kParagraph;
+  options.figure_descriptions = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "DESCRICOES")) != 'S';
+  options.notices = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "AVISOS")) != 'N';
   return options;
 }
 

@@ -154,6 +154,10 @@ void WalkSlide() {
           s.BuildTexts.push_back(text);
         } else if (any_later && BlankText(text)) {
           // All of it comes with the builds.
+        } else if (options.figure_descriptions && BlankText(text) &&
+                   !Get(shape, "AlternativeText").AsText().empty()) {
+          // A shape filled with a picture, or a box left empty, told by its description.
+          QueueDescription(Get(shape, "AlternativeText").AsText());
         } else if (!options.empty_shapes && BlankText(text)) {
           // A shape with nothing to read (a rectangle, a line, an empty box)
           // would be heard as a click alone.
@@ -168,7 +172,7 @@ void WalkSlide() {
         // Pictures, charts and other shapes without text are heard by their
         // description when they have one; they have nothing to build.
         const std::string alt = Get(shape, "AlternativeText").AsText();
-        if (!alt.empty()) QueueTextLines("ALT:", alt);
+        if (!alt.empty()) QueueDescription(alt);
       }
     }
   } catch (const automation::AutomationError& e) {
@@ -178,7 +182,7 @@ void WalkSlide() {
 }
 
 void TMyEvent::HandleShowEvent(ComUtils::TEventDispatch& /*sender*/, automation::DISPID dispId,
-                               const automation::Variant& /*params*/) {
+                               const automation::Variant& params) {
   ReaderState& s = State();
   const std::string name = sink ? sink->EventName(dispId) : std::string();
   if (name == "SlideShowEnd") {
@@ -193,6 +197,7 @@ void TMyEvent::HandleShowEvent(ComUtils::TEventDispatch& /*sender*/, automation:
     TxCrt::PushKey(0);
     while (txwin::SpeechBusy()) TxCrt::SleepAndPump(100);
     TxCrt::PumpMessages();
+    s.SlideShown = true;
     QueueTextLines("SLD:", "");
     WalkSlide();
   } else if (name == "SlideShowNextBuild") {
@@ -209,6 +214,8 @@ void TMyEvent::HandleShowEvent(ComUtils::TEventDispatch& /*sender*/, automation:
       QueueTextLines("ETP:", "");
     }
     ++s.BuildIndex;
+  } else {
+    HandleNoticeEvent(name, params);
   }
 }
 
@@ -232,7 +239,9 @@ void StartPowerPoint() {
     Announce("PPGRANDE", 1);
     txwin::WaitWhileSpeechBusy();
   }
+  AnnounceDamage(presentation);
   Call(Get(Call(Get(s.PowerPointApp, "Presentations"), "Item", {Variant(1)}), "SlideShowSettings"), "Run");
+  AnnounceNoVisibleSlide();
 }
 
 void QuitPowerPoint() {

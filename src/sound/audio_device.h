@@ -78,6 +78,9 @@ AudioBackend* CreateAudioBackend(std::string_view spec, std::string* error);
 // else "sdl"; when that cannot be opened the program goes on with "null" and says
 // so once (held for standard error while the terminal is owned).
 void StartAudio(const char* audio_option);
+// What StartAudio could not do (UTF-8, the line held for standard error), so a
+// program can also show it at once; empty when the device asked for was opened.
+const std::string& AudioStartProblem();
 AudioBackend& Audio();
 // Ends the program's audio: the units holding streams of the back-end are told
 // first (OnAudioEnd), then the back-end and its streams are destroyed.

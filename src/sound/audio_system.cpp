@@ -20,6 +20,7 @@ struct AudioState {
   std::unique_ptr<AudioBackend> owned;
   AudioBackend* current = nullptr;
   std::array<void (*)(), 8> end_listeners{};
+  std::string start_problem;
 };
 
 AudioState& S() {
@@ -79,14 +80,15 @@ void StartAudio(const char* audio_option) {
     choice = env;
   std::string error;
   AudioBackend* backend = CreateAudioBackend(choice, &error);
+  S().start_problem.clear();
   if (!backend) {
     // Without the device asked for, the pacing asked for still holds.
     backend = CreateAudioBackend(AsksFast(choice) ? "null,fast" : "null", nullptr);
     if (choice == "sdl")
-      platform::HoldForStandardError("Sem dispositivo de som: o programa continua sem som. (" + error + ")");
+      S().start_problem = "Sem dispositivo de som: o programa continua sem som. (" + error + ")";
     else
-      platform::HoldForStandardError("Saída de som \"" + choice + "\" indisponível: " + error +
-                                     ". O programa continua sem som.");
+      S().start_problem = "Saída de som \"" + choice + "\" indisponível: " + error + ". O programa continua sem som.";
+    platform::HoldForStandardError(S().start_problem);
   }
   S().owned.reset(backend);
   S().current = backend;
@@ -96,6 +98,8 @@ void StartAudio(const char* audio_option) {
     return Audio().PlayLooping(image, length);
   });
 }
+
+const std::string& AudioStartProblem() { return S().start_problem; }
 
 AudioBackend& Audio() {
   AudioState& s = S();

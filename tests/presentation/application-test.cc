@@ -71,7 +71,9 @@ TEST_F(Application, EventsOfTheDefaultSourceInterface) {
       {presentation::kEventSlideShowNextBuild, "SlideShowNextBuild"},
       {presentation::kEventSlideShowNextSlide, "SlideShowNextSlide"},
       {presentation::kEventSlideShowEnd, "SlideShowEnd"},
-      {presentation::kEventPresentationClose, "PresentationClose"}};
+      {presentation::kEventPresentationClose, "PresentationClose"},
+      {presentation::kEventPresentationConverting, "PresentationConverting"},
+      {presentation::kEventSlideShowNoSuchSlide, "SlideShowNoSuchSlide"}};
   EXPECT_EQ(events.names, expected);
   // The type information of the application names its own members too.
   ComPtr<ITypeInfo> info;
@@ -129,6 +131,24 @@ TEST_F(Application, TruncatedSaysPartOfTheFileWasLeftOut) {
   EXPECT_EQ(Get(truncated, "truncated").AsInteger(), -1);
   EXPECT_EQ(Get(Get(truncated, "Slides"), "Count").AsInteger(), 1);
   EXPECT_THROW(Put(truncated, "Truncated", false), AutomationError);
+}
+
+// Damaged: -1 when the file was damaged and read only in part (here a zip cut
+// before its central directory), 0 for a whole file; it cannot be written.
+TEST_F(Application, DamagedSaysTheFileWasReadOnlyInPart) {
+  const std::string file = Write(dir_, "cut.pptx", ShapeKinds());
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bytes.resize(bytes.find("PK\x01\x02"));
+  std::ofstream(dir_.File("cut.pptx"), std::ios::binary | std::ios::trunc) << bytes;
+  const Variant whole = Open(Write(dir_, "whole.pptx", ShapeKinds()));
+  const Variant damaged = Open(dir_.File("cut.pptx"));
+  EXPECT_EQ(Get(whole, "Damaged").AsInteger(), 0);
+  EXPECT_EQ(Get(damaged, "damaged").AsInteger(), -1);
+  EXPECT_THROW(Put(damaged, "Damaged", false), AutomationError);
 }
 
 TEST_F(Application, FailedOpenSaysWhyInPortuguese) {

@@ -173,6 +173,25 @@ TEST_F(LegacyConversion, WhatTheConverterWritesIsRead) {
   EXPECT_TRUE(NothingLeft());
 }
 
+// The progress hook hears the start (0) and then each whole second the converter
+// has run, in order, while the wait goes on.
+TEST_F(LegacyConversion, TheProgressHookHearsTheStartAndEachSecond) {
+  FixtureDeck deck;
+  deck.slides = {{"slide1.xml", SlideXml(Sp(2, "convertida")), ""}};
+  const std::string pptx = Write(dir_, "made.pptx", deck);
+  UseConverter("while [ \"$1\" != --outdir ]; do shift; done\nmkdir -p \"$2\"\nsleep 1.5\ncp '" + pptx +
+                   "' \"$2/old.pptx\"",
+               60000);
+  std::vector<int> heard;
+  presentation::SetConversionProgress([&heard](int seconds) { heard.push_back(seconds); });
+  const presentation::Presentation p = presentation::OpenPresentation(dir_.File("old.ppt"));
+  presentation::SetConversionProgress({});
+  EXPECT_EQ(p.slides.size(), 1u);
+  ASSERT_GE(heard.size(), 2u);
+  for (std::size_t i = 0; i < heard.size(); ++i) EXPECT_EQ(heard[i], static_cast<int>(i));
+  EXPECT_TRUE(NothingLeft());
+}
+
 // The program's main window while the queue runs: what reached it.
 std::vector<std::uint32_t> g_window_messages;
 std::intptr_t RecordingWindow(const platform::Message& msg) {

@@ -306,6 +306,26 @@ TEST(Open, TruncatedZipRecoveredFromLocalHeaders) {
   EXPECT_FALSE(OpenPresentation(file).recovered);
 }
 
+// An OpenDocument package cut before its central directory, its content part
+// whole: read, and recovered as an Office Open XML one is.
+TEST(Open, OpenDocumentRecoveredFromLocalHeadersSaysSo) {
+  TempDir dir;
+  const std::string content =
+      "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\"><office:body><office:presentation>"
+      "<draw:page draw:name=\"p1\"/></office:presentation></office:body></office:document-content>";
+  WriteZip(dir.File("whole.odp"), {{"mimetype", "application/vnd.oasis.opendocument.presentation"},
+                                   {"content.xml", content}});
+  std::ifstream in(dir.File("whole.odp"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  bytes.resize(bytes.find("PK\x01\x02"));
+  WriteBytes(dir.File("cut.odp"), bytes);
+  const presentation::Presentation p = OpenPresentation(dir.File("cut.odp"));
+  EXPECT_TRUE(p.recovered);
+  EXPECT_EQ(p.slides.size(), 1u);
+  EXPECT_FALSE(OpenPresentation(dir.File("whole.odp")).recovered);
+}
+
 // An OpenDocument package without its central directory whose content part is
 // listed by its local header but cannot be inflated: the file is damaged (the
 // part was once taken as present and read out of an empty result).

@@ -87,6 +87,9 @@ class Show : public ::testing::Test {
       case presentation::kEventSlideShowEnd: return "end";
       case presentation::kEventPresentationOpen: return "open";
       case presentation::kEventPresentationClose: return "close";
+      case presentation::kEventSlideShowNoSuchSlide:
+        return "no slide " + std::to_string(arg.AsInteger()) + " (on " +
+               std::to_string(Get(Get(View(), "Slide"), "SlideIndex").AsInteger()) + ")";
       case presentation::kEventSlideShowNextSlide:
         return "slide " + std::to_string(Get(Get(View(), "Slide"), "SlideIndex").AsInteger());
       case presentation::kEventSlideShowNextBuild:
@@ -287,6 +290,34 @@ TEST_F(Show, KeysMoveTheShowAndOthersReachTheConsole) {
   g_console.clear();
   Key(32, ' ');
   EXPECT_EQ(g_console.size(), 3u);
+}
+
+// A number typed with Enter that names no slide: the show stays where it is and
+// says so with its own event, carrying the number typed.
+TEST_F(Show, ASlideNumberThatNamesNoSlideIsAnEventAndTheShowStays) {
+  Open(FourSlides());
+  Run();
+  Take();
+  Key(35);  // End: slide 4
+  Take();
+  const struct {
+    std::string digits;
+    Trace events;
+  } cases[] = {
+      {"99", {"no slide 99 (on 4)"}},
+      {"5", {"no slide 5 (on 4)"}},
+      {"0", {"no slide 0 (on 4)"}},
+      {"000002", {"slide 2"}},
+      {"9999999", {"no slide 999999 (on 2)"}},  // six digits are kept
+  };
+  for (const auto& c : cases) {
+    for (char d : c.digits) Key(static_cast<std::uintptr_t>(d), static_cast<std::uint8_t>(d));
+    Key(13, 13);
+    EXPECT_EQ(Take(), c.events) << c.digits;
+  }
+  // The automation call refuses a number outside the slides, with no event.
+  EXPECT_THROW(Call(View(), "GotoSlide", {9}), AutomationError);
+  EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(Show, KeysWithCtrlOrAltReachTheConsole) {

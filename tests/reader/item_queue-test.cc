@@ -53,6 +53,8 @@ TEST_F(ReaderTest, EachTagIsPresentedWithItsFallbackSound) {
       {"TAB:", {"click", "click"}, nullptr},
       {"ETP:", {"click"}, nullptr},  // a build step with nothing to read
   };
+  // Descriptions as they were presented before the word "Figura" (DESCRICOES=SIMPLES).
+  kelbris::State().Options.figure_descriptions = false;
   for (const auto& c : cases) {
     TxCrt::ResetConsoleForTests();
     test_support::StartHeadlessConsole(dir_.c_str());
@@ -68,6 +70,45 @@ TEST_F(ReaderTest, EachTagIsPresentedWithItsFallbackSound) {
       ASSERT_FALSE(Screen().empty()) << c.item;
       EXPECT_EQ(Screen().back(), c.written) << c.item;
     }
+  }
+}
+
+// DESCRICOES=FIGURA: a description follows the word "Figura" (the PPALT recording
+// in its place when there is one), a bare description is a picture known only by
+// its file name; SIMPLES: the description alone. A notice of the show is a beep
+// and its text.
+TEST_F(ReaderTest, DescriptionsAreFiguresAndNoticesAreBeepAndText) {
+  const struct {
+    bool figure;
+    bool prompt;
+    const char* item;
+    Lines heard;
+    const char* written;
+  } cases[] = {
+      {true, false, "ALT:Foto", {"speak Figura", "speak Foto"}, "Foto"},
+      {true, true, "ALT:Foto", {"prompt PPALT", "speak Foto"}, "Foto"},
+      {true, false, "ALT:", {"speak Figura sem descrição"}, "Figura sem descrição"},
+      {true, true, "ALT:", {"prompt PPALT", "speak Figura sem descrição"}, "Figura sem descrição"},
+      {false, false, "ALT:Foto", {"speak Foto"}, "Foto"},
+      {false, true, "ALT:Foto", {"prompt PPALT", "speak Foto"}, "Foto"},
+      {true, false, "MSG:Não existe o sláide 99", {"beep", "speak Não existe o sláide", "number noventa e nove"},
+       "Não existe o sláide 99"},
+  };
+  for (const auto& c : cases) {
+    TxCrt::ResetConsoleForTests();
+    test_support::StartHeadlessConsole(dir_.c_str());
+    std::filesystem::remove(prompts_ + "PPALT.wav");
+    if (c.prompt) AddPrompt("PPALT");
+    Heard();
+    kelbris::State().Options.figure_descriptions = c.figure;
+    kelbris::State().ItemQueue.assign({platform::Utf8ToCp1252(c.item)});
+    kelbris::ProcessNextItem();
+    Lines heard;
+    for (const std::string& line : Heard())
+      if (line.rfind("pause", 0) != 0) heard.push_back(line);
+    EXPECT_EQ(heard, c.heard) << c.item << " " << c.figure << c.prompt;
+    ASSERT_FALSE(Screen().empty()) << c.item;
+    EXPECT_EQ(platform::Cp1252ToUtf8(Screen().back()), c.written) << c.item;
   }
 }
 

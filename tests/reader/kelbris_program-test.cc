@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -129,6 +130,42 @@ TEST_F(KelbrisProgram, FailuresAreWrittenSpokenAndEndTheRunCleanly) {
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(Items(Heard()), (Lines{"FIM:"}));
+}
+
+// A sound device that cannot be opened: the program goes on without sound and,
+// with AVISOS=SIM, shows why on its console at once (and in the trace, before
+// the first item), not only on standard error after a whole silent show.
+TEST_F(KelbrisProgram, AMissingSoundDeviceIsShownAtStart) {
+  FixtureDeck deck;
+  deck.slides = {{"slide1.xml", SlideXml(Title(2, "Vendas"), "", Advance(300)), ""}};
+  const std::string file = Deck(deck);
+  const std::string ini = dir_ + "TALIXA.INI";
+  std::string settings;
+  {
+    std::ifstream in(ini);
+    settings.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (bool notices : {false, true}) {
+    std::ofstream(ini, std::ios::trunc) << settings << "[KELBRIS]\nAVISOS=" << (notices ? "SIM" : "NAO") << "\n";
+    const auto r = Kelbris({file}, "nada,fast");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.output;
+    const Lines heard = Heard();
+    const auto notice = std::find_if(heard.begin(), heard.end(), [](const std::string& line) {
+      return line.rfind("notice Saída de som \"nada,fast\" indisponível", 0) == 0;
+    });
+    EXPECT_EQ(notice != heard.end(), notices) << ::testing::PrintToString(heard);
+    if (notices) {
+      const auto first_item = std::find(heard.begin(), heard.end(), "item SLD:");
+      EXPECT_LT(notice, first_item);
+    }
+    // Standard error has it at the end either way; the console too when asked.
+    std::size_t times = 0;
+    for (std::size_t at = r.output.find("indisponível"); at != std::string::npos;
+         at = r.output.find("indisponível", at + 1))
+      ++times;
+    EXPECT_EQ(times, notices ? 2u : 1u) << r.output;
+  }
 }
 
 TEST_F(KelbrisProgram, OptionsAreExplained) {

@@ -67,6 +67,37 @@ def queue_text_lines(tag, text):
     return items
 
 
+# Picture and media extensions: a description ending so is a file name.
+PICTURE_EXTENSIONS = {"jpg", "jpeg", "jpe", "jfif", "png", "gif", "bmp", "dib", "tif", "tiff", "emf", "wmf", "svg",
+                      "webp", "heic", "heif", "avif", "ico", "pcx", "tga", "eps", "wdp", "mp4", "avi", "wmv", "mov"}
+
+
+def is_file_name(text):
+    """A description that is only a file name, a path or an address."""
+    text = text.strip(" \t\r\n\v")
+    if not text or any(c in text for c in "\r\n\v"):
+        return False
+    blanks = " " in text or "\t" in text
+    low = text.lower()
+    for scheme in ("http://", "https://", "ftp://", "file:"):
+        if low.startswith(scheme):
+            return not blanks
+    if len(text) >= 3 and text[0].isascii() and text[0].isalpha() and text[1] == ":" and text[2] in "\\/":
+        return True
+    if text.startswith("\\\\"):
+        return True
+    dot = text.rfind(".")
+    return dot >= 0 and text[dot + 1:].lower() in PICTURE_EXTENSIONS
+
+
+def describe(alt):
+    """A description's items with the installed settings (DESCRICOES=FIGURA)."""
+    if is_file_name(alt):
+        return ["ALT:"]
+    joined = " ".join(piece for piece in re.split(r"[\r\n\v]+", alt) if piece)
+    return queue_text_lines("ALT:", joined) if joined else []
+
+
 # Placeholders that repeat on every slide; the installed settings read them last.
 FOOTER_TYPES = ("footer", "date", "slide-number")
 
@@ -118,13 +149,15 @@ def read_dump(path):
                 if shape.get("later") and not shape["text"].strip(" \t\r\n\v"):
                     pass  # all of it comes with the builds
                 elif not shape["text"].strip(" \t\r\n\v"):
-                    pass  # a shape with nothing to read is skipped (FORMASVAZIAS=NAO)
+                    # Read by its description (DESCRICOES=FIGURA), else skipped (FORMASVAZIAS=NAO).
+                    if alt:
+                        current["items"] += describe(alt)
                 elif shape["footer"]:
                     current["footers"] += queue_text_lines("TXT:", shape["text"])  # read last (RODAPE=FIM)
                 else:
                     current["items"] += queue_text_lines("TXT:", shape["text"])
             elif alt:
-                current["items"] += queue_text_lines("ALT:", alt)
+                current["items"] += describe(alt)
             shape = None
     for slide in slides.values():
         slide["items"] += slide.pop("footers")
@@ -168,13 +201,15 @@ class Session:
 
     def settle(self, timeout=60.0, first=False):
         """Waits until the trace has stopped growing for 0.8 s (a key may add
-        nothing at all); at the start, until it holds something."""
+        nothing at all); at the start, until it holds an item (before it come
+        notices, such as a conversion's announcement and its ticks)."""
         end = time.time() + timeout
         last, still = -1, 0
         while time.time() < end:
-            n = len(self.lines())
+            lines = self.lines()
+            n = len(lines)
             still = still + 1 if n == last else 0
-            if still >= 8 and (n > self.seen or not first):
+            if still >= 8 and (not first or any(l.startswith("item ") for l in lines[self.seen:])):
                 return
             last = n
             time.sleep(0.1)

@@ -1,5 +1,5 @@
-// The reader's settings of section [KELBRIS]: FORMASVAZIAS, RODAPE and ETAPAS, their
-// defaults and the values they take.
+// The reader's settings of section [KELBRIS]: FORMASVAZIAS, RODAPE, ETAPAS,
+// DESCRICOES and AVISOS, their defaults and the values they take.
 #include <fstream>
 
 #include "reader/reader_fixture.h"
@@ -51,6 +51,29 @@ TEST_F(ReaderTest, BuildReadingComesFromEtapas) {
   for (const auto& c : cases) {
     std::ofstream(dir_ + "/TALIXA.INI", std::ios::trunc) << "[KELBRIS]\nDIRKELBRIS=\n" << c.line;
     EXPECT_EQ(kelbris::ReadReadingOptions().builds, c.builds) << c.line;
+  }
+}
+
+TEST_F(ReaderTest, DescriptionsAndNoticesComeFromTheKelbrisSection) {
+  const struct {
+    const char* lines;
+    bool figure_descriptions;
+    bool notices;
+  } cases[] = {
+      {"", true, true},  // the defaults
+      {"DESCRICOES=SIMPLES\nAVISOS=NAO\n", false, false},
+      {"descricoes=simples\navisos=nao\n", false, false},
+      {"DESCRICOES=S\nAVISOS=N\xC3O\n", false, false},  // CP1252
+      {"DESCRICOES=SIMPLES\nAVISOS=NÃO\n", false, false},  // UTF-8
+      {"DESCRICOES=FIGURA\nAVISOS=SIM\n", true, true},
+      {"DESCRICOES=talvez\nAVISOS=talvez\n", true, true},  // not understood: the defaults
+      {"DESCRICOES=\nAVISOS=\n", true, true},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir_ + "/TALIXA.INI", std::ios::trunc) << "[KELBRIS]\nDIRKELBRIS=\n" << c.lines;
+    const kelbris::ReadingOptions options = kelbris::ReadReadingOptions();
+    EXPECT_EQ(options.figure_descriptions, c.figure_descriptions) << c.lines;
+    EXPECT_EQ(options.notices, c.notices) << c.lines;
   }
 }
 

@@ -108,6 +108,47 @@ TEST_F(WalkTest, ShapesWithoutTextAreSkippedUnlessAsked) {
   }
 }
 
+// A shape with a description but an empty text frame: one filled with a picture,
+// a box left empty (a picture the editor could not fetch).
+std::string DescribedSp(int id, const std::string& description, const std::string& fill) {
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Forma " + std::to_string(id) +
+         "\" descr=\"" + Escape(description) + "\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" + fill +
+         "</p:spPr><p:txBody><a:bodyPr/><a:p><a:endParaRPr lang=\"fr-FR\"/></a:p></p:txBody></p:sp>";
+}
+
+// DESCRICOES=FIGURA reads the description of a shape whose text frame is empty,
+// and queues a description that is only a file name as the bare item; SIMPLES
+// (with either FORMASVAZIAS) queues what was queued before.
+TEST_F(WalkTest, DescriptionsOfShapesWithAnEmptyTextFrameAreRead) {
+  const std::string shapes = Title(2, "Vendas") + DescribedSp(3, "Mapa do Brasil", "<a:blipFill/>") +
+                             DescribedSp(4, "Seta para a direita", "") + TextBox(5, {""}) +
+                             Picture(6, "C:\\fotos\\praia.jpg") + Picture(7, "Foto") +
+                             DescribedSp(8, "Caixa", "");
+  struct Case {
+    bool figure;
+    bool empty_shapes;
+    Lines items;
+  } cases[] = {
+      {true, false, {"SLD:", "TIT:", "TXT:Vendas", "ALT:Mapa do Brasil", "ALT:Seta para a direita", "ALT:", "ALT:Foto",
+                     "ALT:Caixa"}},
+      {true, true, {"SLD:", "TIT:", "TXT:Vendas", "ALT:Mapa do Brasil", "ALT:Seta para a direita", "TXT:", "ALT:",
+                    "ALT:Foto", "ALT:Caixa"}},
+      {false, false, {"SLD:", "TIT:", "TXT:Vendas", "ALT:C:\\fotos\\praia.jpg", "ALT:Foto"}},
+      {false, true, {"SLD:", "TIT:", "TXT:Vendas", "TXT:", "TXT:", "TXT:", "ALT:C:\\fotos\\praia.jpg", "ALT:Foto",
+                     "TXT:"}},
+  };
+  for (const Case& c : cases) {
+    FixtureDeck deck;
+    deck.slides = {{"slide1.xml", SlideXml(shapes), ""}};
+    kelbris::State().Options.figure_descriptions = c.figure;
+    kelbris::State().Options.empty_shapes = c.empty_shapes;
+    Start(deck);
+    EXPECT_EQ(Queue(), c.items) << c.figure << c.empty_shapes;
+    kelbris::QuitPowerPoint();
+    kelbris::ResetReaderForTests();
+  }
+}
+
 // Footer, date and slide-number placeholders: last (RODAPE=FIM), not at all
 // (NAO) or where they stand (ORDEM).
 TEST_F(WalkTest, FootersAreReadLastSkippedOrInPlace) {
@@ -143,14 +184,14 @@ TEST_F(WalkTest, TheOldSettingsQueueTheOldItems) {
   FixtureDeck deck;
   deck.slides = {
       {"slide1.xml",
-       SlideXml(Sp(3, "Retangulo", "", "") + FooterShapes() + Body(7, {"Norte"}) + group + Title(2, "Vendas") +
+       SlideXml(Sp(3, "Retangulo", "", "", " descr=\"Caixa vazia\"") + FooterShapes() + Body(7, {"Norte"}) + group + Title(2, "Vendas") +
                 Picture(8, "Foto") + Table(9, {{"A", ""}, {"", "B"}}) + TextBox(10, {"Alfa", "Beta"}),
                 "", ParagraphBuilds({{10, 2}})),
        ""},
       {"slide2.xml", SlideXml(Title(2, "Oculto"), "show=\"0\""), ""},
       {"slide3.xml", SlideXml(TextBox(3, {""}) + Title(2, "Fim")), ""},
   };
-  kelbris::State().Options = {true, FooterReading::kInPlace, kelbris::BuildReading::kShape};
+  kelbris::State().Options = {true, FooterReading::kInPlace, kelbris::BuildReading::kShape, false, false};
   Start(deck);
   EXPECT_EQ(Queue(), (Lines{"SLD:", "TIT:", "TXT:Vendas", "TXT:", "TXT:15/12/2026", "TXT:Empresa", "TXT:8",
                             "TXT:Norte", "TXT:No grupo", "TXT:", "ALT:Foto", "TXT:A", "TXT:B"}));
