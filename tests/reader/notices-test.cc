@@ -23,17 +23,8 @@ using namespace deck_parts;
 using presentation_test::FixtureDeck;
 using presentation_test::SlideXml;
 
-class NoticeTest : public ReaderTest {
+class NoticeTest : public ApplicationReaderTest {
  protected:
-  void SetUp() override {
-    ReaderTest::SetUp();
-    presentation::RegisterPresentationApplication();
-  }
-  void TearDown() override {
-    kelbris::QuitPowerPoint();
-    automation::ResetClassRegistryForTests();
-    ReaderTest::TearDown();
-  }
   // Starts the show of `file` with AVISOS as given; what was heard meanwhile
   // (pauses left out) is returned as one text, a line each.
   std::string Start(const std::string& file, bool notices) {

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "automation/class_registry.h"
 #include "console/txcrt.h"
 #include "engines/txsapglb.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
+#include "presentation/application.h"
 #include "reader/kelbris.h"
 #include "sound/audio_device.h"
 #include "sound/txwav.h"
@@ -79,6 +81,20 @@ class ReaderTest : public ::testing::Test {
   }
 
   std::string dir_, trace_, prompts_;
+};
+
+// The reader with our presentation application registered, quit at the end.
+class ApplicationReaderTest : public ReaderTest {
+ protected:
+  void SetUp() override {
+    ReaderTest::SetUp();
+    presentation::RegisterPresentationApplication();
+  }
+  void TearDown() override {
+    kelbris::QuitPowerPoint();
+    automation::ResetClassRegistryForTests();
+    ReaderTest::TearDown();
+  }
 };
 
 }  // namespace reader_test

@@ -21,17 +21,8 @@ using namespace deck_parts;
 using presentation_test::FixtureDeck;
 using presentation_test::SlideXml;
 
-class WalkTest : public ReaderTest {
+class WalkTest : public ApplicationReaderTest {
  protected:
-  void SetUp() override {
-    ReaderTest::SetUp();
-    presentation::RegisterPresentationApplication();
-  }
-  void TearDown() override {
-    kelbris::QuitPowerPoint();
-    automation::ResetClassRegistryForTests();
-    ReaderTest::TearDown();
-  }
   // Writes the deck, starts the application and its show; the items of the
   // first slide are then queued.
   void Start(const FixtureDeck& deck) {
