@@ -14,21 +14,14 @@
 
 #include "presentation/legacy.h"
 #include "presentation/presentation.h"
+#include "zip_part.h"
 
 namespace {
 
+using fuzz_support::AddZipPart;
+
 std::string g_flat;
 std::string g_package;
-
-void Add(zip_t* z, const char* name, const std::string& bytes) {
-  void* copy = nullptr;
-  if (!bytes.empty()) {
-    copy = malloc(bytes.size());
-    std::memcpy(copy, bytes.data(), bytes.size());
-  }
-  zip_source_t* source = zip_source_buffer(z, copy, bytes.size(), copy != nullptr ? 1 : 0);
-  if (source != nullptr && zip_file_add(z, name, source, ZIP_FL_OVERWRITE) < 0) zip_source_free(source);
-}
 
 }  // namespace
 
@@ -59,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int error = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (z == nullptr) return 0;
-    Add(z, "mimetype", "application/vnd.oasis.opendocument.presentation");
-    Add(z, "content.xml", rest);
+    AddZipPart(z, "mimetype", "application/vnd.oasis.opendocument.presentation");
+    AddZipPart(z, "content.xml", rest);
     zip_close(z);
   }
   presentation::ReadLimits limits;

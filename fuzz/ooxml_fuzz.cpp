@@ -15,8 +15,11 @@
 
 #include "presentation/legacy.h"
 #include "presentation/presentation.h"
+#include "zip_part.h"
 
 namespace {
+
+using fuzz_support::AddZipPart;
 
 const std::string kNs =
     "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
@@ -27,46 +30,35 @@ const std::string kRels = "<Relationships xmlns=\"http://schemas.openxmlformats.
 
 std::string g_path;
 
-void Add(zip_t* z, const char* name, const std::string& bytes) {
-  // libzip keeps no empty buffer: an empty part is given without one.
-  void* copy = nullptr;
-  if (!bytes.empty()) {
-    copy = malloc(bytes.size());
-    std::memcpy(copy, bytes.data(), bytes.size());
-  }
-  zip_source_t* source = zip_source_buffer(z, copy, bytes.size(), copy != nullptr ? 1 : 0);
-  if (source != nullptr && zip_file_add(z, name, source, ZIP_FL_OVERWRITE) < 0) zip_source_free(source);
-}
-
 void WritePackage(int mode, const std::string& xml) {
   int error = 0;
   zip_t* z = zip_open(g_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   if (z == nullptr) return;
-  Add(z, "[Content_Types].xml",
+  AddZipPart(z, "[Content_Types].xml",
       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Override "
       "PartName=\"/ppt/presentation.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
       "presentationml.presentation.main+xml\"/></Types>");
-  Add(z, "_rels/.rels", kRels + "<Relationship Id=\"rId1\" Type=\"" + kRel +
+  AddZipPart(z, "_rels/.rels", kRels + "<Relationship Id=\"rId1\" Type=\"" + kRel +
                             "officeDocument\" Target=\"ppt/presentation.xml\"/></Relationships>");
-  Add(z, "ppt/presentation.xml",
+  AddZipPart(z, "ppt/presentation.xml",
       mode == 2 ? xml
                 : "<p:presentation " + kNs +
                       "><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId2\"/></p:sldIdLst></p:presentation>");
-  Add(z, "ppt/_rels/presentation.xml.rels",
+  AddZipPart(z, "ppt/_rels/presentation.xml.rels",
       kRels + "<Relationship Id=\"rId2\" Type=\"" + kRel + "slide\" Target=\"slides/slide1.xml\"/></Relationships>");
-  Add(z, "ppt/slides/slide1.xml",
+  AddZipPart(z, "ppt/slides/slide1.xml",
       mode == 1 ? xml
                 : "<p:sld " + kNs + "><p:cSld><p:spTree><p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"T\"/><p:cNvSpPr/>"
                                     "<p:nvPr><p:ph idx=\"1\"/></p:nvPr></p:nvSpPr><p:txBody><a:p><a:r><a:t>t</a:t>"
                                     "</a:r></a:p></p:txBody></p:sp></p:spTree></p:cSld></p:sld>");
-  Add(z, "ppt/slides/_rels/slide1.xml.rels",
+  AddZipPart(z, "ppt/slides/_rels/slide1.xml.rels",
       kRels + "<Relationship Id=\"rId1\" Type=\"" + kRel + "slideLayout\" Target=\"../slideLayouts/slideLayout1.xml\"/>"
               "<Relationship Id=\"rId2\" Type=\"" + kRel + "notesSlide\" Target=\"../notesSlides/notesSlide1.xml\"/>"
               "</Relationships>");
-  Add(z, "ppt/slideLayouts/slideLayout1.xml",
+  AddZipPart(z, "ppt/slideLayouts/slideLayout1.xml",
       "<p:sldLayout " + kNs + "><p:cSld><p:spTree><p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"T\"/><p:cNvSpPr/>"
                               "<p:nvPr><p:ph type=\"title\" idx=\"1\"/></p:nvPr></p:nvSpPr></p:sp></p:spTree></p:cSld></p:sldLayout>");
-  if (mode == 3) Add(z, "ppt/notesSlides/notesSlide1.xml", xml);
+  if (mode == 3) AddZipPart(z, "ppt/notesSlides/notesSlide1.xml", xml);
   zip_close(z);
 }
 
