@@ -174,6 +174,7 @@ void AppState::Run(const std::shared_ptr<OpenDeck>& deck) {
   ShowOptions options;
   options.loop = deck->loop;
   options.use_timings = deck->use_timings;
+  options.wait_for_reading = deck->wait_for_reading;
   show_ = std::make_shared<SlideShow>(deck->model, this, options);
   show_->Start();
 }

@@ -13,11 +13,15 @@
 //     Truncated (get: -1 when part of the file was left out for being too large),
 //     Damaged (get: -1 when the file was damaged and read only as far as it could be).
 //   SlideShowSettings: Run -> SlideShowWindow, LoopUntilStopped (get, put),
-//     AdvanceMode (get, put: 1 manual, 2 slide timings).
+//     AdvanceMode (get, put: 1 manual, 2 slide timings), WaitForReading (get, put:
+//     -1 makes each automatic advance also wait until the reader calls the
+//     view's ReadingEnded for the step it leaves; 0 by default).
 //   SlideShowWindow: View, Presentation.
 //   View (of a running show; an error after its end): Slide, CurrentShowPosition,
 //     GetClickIndex, GetClickCount, Next, Previous, First, Last, GotoSlide(index),
-//     Exit.
+//     Exit, ReadingEnded (the reader has finished reading the current step: an
+//     automatic advance held for it runs), Restarted (get: -1 when a looping show
+//     came to the current slide by starting again after its last one).
 //   Slides: Count, Item(index).
 //   Slide: Shapes, SlideIndex, SlideNumber, NotesPage, SlideShowTransition.
 //   SlideShowTransition: Hidden, AdvanceOnTime, AdvanceOnClick, AdvanceTime (s).

@@ -321,6 +321,10 @@ class ViewObject final : public ModelObject {
       return Variant();
     });
     Members().Method("Exit", 10, Arity(), [this](Arguments) { return Command(&SlideShow::Exit); });
+    Members().Method("ReadingEnded", 11, Arity(), [this](Arguments) {
+      return Command(&SlideShow::ReadingEnded);
+    });
+    Members().Property("Restarted", 12, [this](Arguments) { return Tri(Show().Restarted()); });
   }
 
  private:
@@ -373,6 +377,9 @@ class ShowSettingsObject final : public ModelObject {
         "AdvanceMode", 3,
         [this](Arguments) { return Variant(static_cast<std::int32_t>(deck_->use_timings ? 2 : 1)); },
         [this](Arguments, const Variant& v) { deck_->use_timings = v.AsInteger() != 1; });
+    Members().Property(
+        "WaitForReading", 4, [this](Arguments) { return Tri(deck_->wait_for_reading); },
+        [this](Arguments, const Variant& v) { deck_->wait_for_reading = v.AsBool(); });
   }
 
  private:

@@ -18,6 +18,7 @@ struct OpenDeck {
   std::string full_name;  // absolute, the file system's bytes
   bool loop = false;
   bool use_timings = true;
+  bool wait_for_reading = false;
 };
 
 // The application's state. Every object of the model holds it, so it lives as

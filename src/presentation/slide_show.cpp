@@ -34,6 +34,15 @@ void SlideShow::First() { Submit({Kind::kFirst}); }
 void SlideShow::Last() { Submit({Kind::kLast}); }
 void SlideShow::Exit() { Submit({Kind::kExit}); }
 
+void SlideShow::ReadingEnded() {
+  if (!running_ || reading_ended_) return;
+  reading_ended_ = true;
+  if (!advance_held_) return;
+  advance_held_ = false;
+  // The step's time passed while it was being read: the advance runs now.
+  Submit({Kind::kTimed, position_});
+}
+
 void SlideShow::GotoSlide(int index) {
   if (index < 1 || index > static_cast<int>(deck_->slides.size())) return;
   Submit({Kind::kGoto, static_cast<std::uint64_t>(index - 1)});
@@ -85,7 +94,8 @@ void SlideShow::Execute(const Command& command) {
     const int first = FirstVisible(0, +1);
     index_ = first < 0 ? 0 : first;
     step_ = 0;
-    ++position_;
+    restarted_ = false;
+    Moved();
     listener_->ShowBegin();
     if (first < 0) {
       End();
@@ -99,11 +109,15 @@ void SlideShow::Execute(const Command& command) {
   switch (command.kind) {
     case Kind::kTimed:
       if (command.arg != position_) return;  // the show moved since the deadline was set
+      if (options_.wait_for_reading && !reading_ended_) {
+        advance_held_ = true;  // ReadingEnded takes the step
+        return;
+      }
       [[fallthrough]];
     case Kind::kNext: {
       if (step_ < deck_->slides[index_].click_steps) {
         ++step_;
-        ++position_;
+        Moved();
         StopTaking();
         listener_->NextBuild();
         if (running_ && listener_ != nullptr) ArmDeadline();
@@ -113,7 +127,7 @@ void SlideShow::Execute(const Command& command) {
       if (next >= 0) {
         Enter(next);
       } else if (options_.loop && FirstVisible(0, +1) >= 0) {
-        Enter(FirstVisible(0, +1));
+        Enter(FirstVisible(0, +1), true);
       } else {
         End();
       }
@@ -152,10 +166,17 @@ void SlideShow::Execute(const Command& command) {
   }
 }
 
-void SlideShow::Enter(int index) {
+void SlideShow::Moved() {
+  ++position_;
+  reading_ended_ = false;
+  advance_held_ = false;
+}
+
+void SlideShow::Enter(int index, bool restarted) {
   index_ = index;
   step_ = 0;
-  ++position_;
+  restarted_ = restarted;
+  Moved();
   StopTaking();
   listener_->NextSlide();
   if (running_ && listener_ != nullptr) ArmDeadline();
@@ -163,7 +184,7 @@ void SlideShow::Enter(int index) {
 
 void SlideShow::End() {
   running_ = false;
-  ++position_;
+  Moved();
   pending_.clear();
   StopTaking();
   if (hooked_ && swallow_char_ == 0 && !in_key_) {

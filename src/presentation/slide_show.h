@@ -14,13 +14,16 @@
 // no visible slide, ShowBegin then ShowEnd). Next shows the slide's next build
 // step while it has click steps left (NextBuild), else goes to the next visible
 // slide (NextSlide); after the last one the show ends (ShowEnd), or starts again
-// when it loops. Previous on a slide whose builds have begun goes back to the
+// when it loops (the first slide is then entered as Restarted). Previous on a slide whose builds have begun goes back to the
 // start of that slide, otherwise to the start of the previous visible slide; on
 // the first one it does nothing. First, Last and GotoSlide (any slide, hidden or
 // not) go to a slide's start. Every slide change fires NextSlide. A slide with an
 // automatic advance time (when the show uses timings) takes its next step (a
 // build while it has click steps left, then the next slide) that long after its
-// last step, as a show with rehearsed timings plays by itself.
+// last step, as a show with rehearsed timings plays by itself. When the show
+// waits for reading, that step also waits until the reader says, by
+// ReadingEnded, that it has finished reading the current step; keys and calls
+// still move the show at once.
 //
 // Keys (without Ctrl or Alt): Space, Enter, N, Right, Down, Page Down: next;
 // Backspace, P, Left, Up, Page Up: previous; Home, End: first, last; digits then
@@ -59,6 +62,8 @@ struct ShowOptions {
   bool loop = false;         // starts again after the last slide
   bool use_timings = true;   // false: automatic advance times are ignored
   bool take_keys = true;     // installs the key hook while the show runs
+  // An automatic advance also waits for ReadingEnded of the step it leaves.
+  bool wait_for_reading = false;
 };
 
 class SlideShow : public std::enable_shared_from_this<SlideShow> {
@@ -76,6 +81,10 @@ class SlideShow : public std::enable_shared_from_this<SlideShow> {
   void Last();
   void GotoSlide(int index);  // 1-based; outside the slides: nothing
   void Exit();
+  // The reader has finished reading the current step (slide or build). An
+  // automatic advance that was held for it runs now; said again, or when the
+  // show does not wait for reading, nothing happens.
+  void ReadingEnded();
 
   // The listener is gone: the show ends without events.
   void Detach();
@@ -87,6 +96,9 @@ class SlideShow : public std::enable_shared_from_this<SlideShow> {
   int CurrentIndex() const { return running_ ? index_ + 1 : 0; }
   // Build steps shown on the current slide.
   int ClickIndex() const { return step_; }
+  // True when the current slide was entered by a looping show starting again
+  // after its last slide.
+  bool Restarted() const { return running_ && restarted_; }
   // True while a command runs (its events are being delivered).
   bool Busy() const { return busy_; }
   // Commands waiting for the running one.
@@ -101,7 +113,8 @@ class SlideShow : public std::enable_shared_from_this<SlideShow> {
 
   void Submit(Command command);
   void Execute(const Command& command);
-  void Enter(int index);  // a slide's start; fires NextSlide
+  void Moved();           // a new step: a new position, not yet read
+  void Enter(int index, bool restarted = false);  // a slide's start; fires NextSlide
   void End();             // fires ShowEnd
   void StopTaking();      // deadline and keys
   void ArmDeadline();
@@ -120,6 +133,9 @@ class SlideShow : public std::enable_shared_from_this<SlideShow> {
   int step_ = 0;
   std::uint64_t position_ = 0;  // changes with every move: a stale deadline does nothing
   int deadline_ = -1;
+  bool reading_ended_ = false;  // the reader has finished the current step
+  bool advance_held_ = false;   // the step's time has passed, the reading had not ended
+  bool restarted_ = false;
   bool busy_ = false;
   std::deque<Command> pending_;
   bool hooked_ = false;

@@ -7,12 +7,14 @@
 // event turns into items of the queue; the main loop presents them one at a time.
 //
 // An item is a tag of four characters followed by its payload:
-//   "SLD:" a new slide (always the first item of a slide), "TIT:" the slide has a
+//   "SLD:" a new slide (the first item of a slide but for a notice), "TIT:" the slide has a
 //   title, "TXT:" one line of a shape's text, "BLD:" one line of a build,
 //   "ALT:" one line of a shape's alternative text (bare: a picture described only
 //   by its file name), "TAB:" a tab in a text being queued, "ETP:" a build step
 //   that revealed nothing to read (heard as a click), "MSG:" a notice of the
-//   show (a slide number that names no slide), "FIM:" the end of the show.
+//   show (a slide number that names no slide; a looping show back at its
+//   first slide, queued just before that slide's "SLD:"), "FIM:" the end of the
+//   show.
 //
 // Everything runs on one thread: events arrive while the main loop (or a
 // speaking loop) pumps messages, so the handler may clear and refill the queue
@@ -59,6 +61,10 @@ struct ReadingOptions {
   // slide number that names no slide, no visible slide) and shows a missing
   // sound device at start; NAO: none of that.
   bool notices = true;
+  // ESPERARLEITURA=SIM: a slide's automatic advance also waits until the reader
+  // has read the slide (or the build step) to its end; NAO: it comes at the
+  // slide's time, cutting the reading short.
+  bool wait_for_reading = true;
 };
 // The options from the settings; a key missing or not understood keeps its default.
 ReadingOptions ReadReadingOptions();
@@ -81,6 +87,9 @@ struct ReaderState {
   bool EndOfShow = false;
   // Raised by the first slide of the show.
   bool SlideShown = false;
+  // Raised by each slide and build step, lowered when the application has been
+  // told that its reading ended (only with ESPERARLEITURA=SIM).
+  bool ReadingToReport = false;
   // Read from the settings when the program starts.
   ReadingOptions Options;
 };
@@ -104,7 +113,8 @@ void ProcessNextItem();
 void PlayLeadSilence();
 // The main loop: presents every queued item, then sleeps 100 ms pumping
 // messages (where the show's events arrive), until the show has ended and its
-// last items were presented.
+// last items were presented. Once the queue is empty and speech has stopped, it
+// tells the show that the current step's reading has ended.
 void PresentUntilEndOfShow();
 // The whole run, from speech start-up to the end of the program. A failure to
 // start the application or the show is written and spoken and ends with status 1.
@@ -121,7 +131,8 @@ class TMyEvent {
 
 // Creates the application, connects the event receiver, opens PresentationFile
 // (announcing "PPGRANDE" when part of it was left out, "PPDANIF" when it is
-// damaged) and runs its show ("PPSEMSLD" when it has no visible slide). Throws automation::AutomationError when any step fails.
+// damaged) and runs its show ("PPSEMSLD" when it has no visible slide), one
+// that waits for reading with ESPERARLEITURA=SIM. Throws automation::AutomationError when any step fails.
 void StartPowerPoint();
 // Asks the application to quit when it was started, and releases it.
 void QuitPowerPoint();
@@ -146,6 +157,12 @@ void AnnounceNoVisibleSlide();
 // "MSG:" item at the head of the queue, the line being read cut short). True
 // when `name` is one of them.
 bool HandleNoticeEvent(const std::string& name, const automation::Variant& params);
+// "MSG:Voltando ao primeiro sláide" when a looping show has come back to its
+// first slide; called as the slide's items are queued.
+void QueueRestartNotice(const automation::Variant& view);
+// Tells the show that the current step has been read, once per step, when the
+// queue is empty and speech has stopped (ESPERARLEITURA=SIM).
+void ReportReadingEnded();
 // Writes on the console (and traces) the sound device's start-up problem, if any.
 void ShowSoundProblem();
 

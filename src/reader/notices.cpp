@@ -1,6 +1,7 @@
 // What the reader says about what happened to the file and the show, besides the
 // slides: a damaged file read in part, a conversion under way, a slide number
-// that names no slide, a show with no visible slide, a missing sound device.
+// that names no slide, a show with no visible slide, a looping show starting
+// again, a missing sound device.
 // All of it only with AVISOS=SIM.
 #include <string>
 
@@ -64,6 +65,12 @@ bool HandleNoticeEvent(const std::string& name, const automation::Variant& param
     return true;
   }
   return false;
+}
+
+void QueueRestartNotice(const automation::Variant& view) {
+  ReaderState& s = State();
+  if (!s.Options.notices || !automation::Get(view, "Restarted").AsBool()) return;
+  s.ItemQueue.push_back("MSG:" + std::string("Voltando ao primeiro sláide"_cp1252));
 }
 
 void ShowSoundProblem() {

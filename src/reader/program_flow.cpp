@@ -160,6 +160,7 @@ void PresentUntilEndOfShow() {
   for (;;) {
     while (!s.ItemQueue.empty()) ProcessNextItem();
     if (s.EndOfShow) return;
+    ReportReadingEnded();
     TxCrt::SleepAndPump(100);
   }
 }

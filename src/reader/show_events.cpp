@@ -198,9 +198,16 @@ void TMyEvent::HandleShowEvent(ComUtils::TEventDispatch& /*sender*/, automation:
     while (txwin::SpeechBusy()) TxCrt::SleepAndPump(100);
     TxCrt::PumpMessages();
     s.SlideShown = true;
+    s.ReadingToReport = s.Options.wait_for_reading;
+    try {
+      QueueRestartNotice(Get(Get(Get(s.PowerPointApp, "ActivePresentation"), "SlideShowWindow"), "View"));
+    } catch (const automation::AutomationError& e) {
+      platform::Trace("walk-ended", e.what());
+    }
     QueueTextLines("SLD:", "");
     WalkSlide();
   } else if (name == "SlideShowNextBuild") {
+    s.ReadingToReport = s.Options.wait_for_reading;
     const bool known = s.BuildIndex < static_cast<std::int32_t>(s.BuildTexts.size());
     const std::string text = known ? s.BuildTexts[static_cast<std::size_t>(s.BuildIndex)] : std::string();
     if (s.Options.builds == BuildReading::kShape) {
@@ -240,8 +247,22 @@ void StartPowerPoint() {
     txwin::WaitWhileSpeechBusy();
   }
   AnnounceDamage(presentation);
-  Call(Get(Call(Get(s.PowerPointApp, "Presentations"), "Item", {Variant(1)}), "SlideShowSettings"), "Run");
+  const Variant settings =
+      Get(Call(Get(s.PowerPointApp, "Presentations"), "Item", {Variant(1)}), "SlideShowSettings");
+  if (s.Options.wait_for_reading) Put(settings, "WaitForReading", Variant(true));
+  Call(settings, "Run");
   AnnounceNoVisibleSlide();
+}
+
+void ReportReadingEnded() {
+  ReaderState& s = State();
+  if (!s.ReadingToReport || !s.ItemQueue.empty() || s.EndOfShow || txwin::SpeechBusy()) return;
+  s.ReadingToReport = false;
+  try {
+    Call(Get(Get(Get(s.PowerPointApp, "ActivePresentation"), "SlideShowWindow"), "View"), "ReadingEnded");
+  } catch (const automation::AutomationError& e) {
+    platform::Trace("reading-end", e.what());  // the show has just ended
+  }
 }
 
 void QuitPowerPoint() {

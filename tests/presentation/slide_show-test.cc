@@ -238,6 +238,77 @@ TEST_F(Show, AutomaticAdvanceStepsThroughTheBuildsThenTheSlide) {
   EXPECT_EQ(Take(), (Trace{"slide 3"}));
 }
 
+TEST_F(Show, AnAdvanceThatWaitsForReadingTakesTheLaterOfTimeAndReading) {
+  Open(FourSlides());
+  const Variant settings = Get(Call(Get(app_, "Presentations"), "Item", {1}), "SlideShowSettings");
+  EXPECT_EQ(Get(settings, "WaitForReading").AsInteger(), 0);
+  Put(settings, "WaitForReading", true);
+  EXPECT_EQ(Get(settings, "WaitForReading").AsInteger(), -1);
+  Run();
+  Call(View(), "GotoSlide", {3});
+  Take();
+  // The time passes first: the advance waits for the reading's end.
+  platform::AdvanceMs(10000);
+  Pump();
+  EXPECT_TRUE(Take().empty());
+  Do("ReadingEnded");
+  EXPECT_EQ(Take(), (Trace{"slide 4"}));
+
+  // The reading ends first: the advance comes with the time.
+  Call(View(), "GotoSlide", {3});
+  Take();
+  Do("ReadingEnded");
+  Do("ReadingEnded");  // said twice: one advance
+  platform::AdvanceMs(2999);
+  Pump();
+  EXPECT_TRUE(Take().empty());
+  platform::AdvanceMs(1);
+  Pump();
+  EXPECT_EQ(Take(), (Trace{"slide 4"}));
+
+  // A reading ended on one step does not count for the next: a key moved on.
+  Call(View(), "GotoSlide", {3});
+  Do("ReadingEnded");
+  Do("Previous");  // slide 1
+  Call(View(), "GotoSlide", {3});
+  Take();
+  platform::AdvanceMs(5000);
+  Pump();
+  EXPECT_TRUE(Take().empty());
+  // Keys still move at once, and the held advance is dropped with the step.
+  Do("Next");
+  EXPECT_EQ(Take(), (Trace{"slide 4"}));
+  Do("ReadingEnded");
+  platform::AdvanceMs(100000);
+  Pump();
+  EXPECT_TRUE(Take().empty()) << "slide 4 has no advance time";
+}
+
+TEST_F(Show, ALoopingShowSaysItsFirstSlideWasEnteredByRestarting) {
+  Open(FourSlides());
+  Put(Get(Call(Get(app_, "Presentations"), "Item", {1}), "SlideShowSettings"), "LoopUntilStopped", true);
+  Run();
+  std::vector<bool> restarted;
+  during_ = [&](DISPID id) {
+    if (id == presentation::kEventSlideShowNextSlide) restarted.push_back(Get(View(), "Restarted").AsBool());
+  };
+  Call(View(), "GotoSlide", {4});
+  Do("Next");   // wraps
+  Do("Last");
+  Do("First");  // not a wrap
+  Do("Next");
+  Do("Next");
+  Do("Next");   // slide 3
+  Do("Next");   // slide 4
+  Do("Next");   // wraps again
+  EXPECT_EQ(restarted, (std::vector<bool>{false, true, false, false, false, false, true}));
+  EXPECT_TRUE(Get(View(), "Restarted").AsBool());
+  Do("Next");
+  EXPECT_TRUE(Get(View(), "Restarted").AsBool()) << "a build step stays on the slide the loop came back to";
+  Do("Previous");
+  EXPECT_FALSE(Get(View(), "Restarted").AsBool()) << "entered again by a key";
+}
+
 TEST_F(Show, ManualAdvanceIgnoresTimes) {
   Open(FourSlides());
   Put(Get(Call(Get(app_, "Presentations"), "Item", {1}), "SlideShowSettings"), "AdvanceMode", 1);

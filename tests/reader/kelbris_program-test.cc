@@ -32,11 +32,12 @@ class KelbrisProgram : public ::testing::Test {
     test_support::WriteTinyVoice(dir_, {"$A", "$E", "$I", "$O", "$U"}, 2000);
   }
 
-  test_support::ProgramResult Kelbris(const std::vector<std::string>& args, const std::string& audio = "null,fast") {
+  test_support::ProgramResult Kelbris(const std::vector<std::string>& args, const std::string& audio = "null,fast",
+                                      int timeout_ms = 60000) {
     std::vector<std::string> argv = {std::string(KELBRIS_BUILD_DIR) + "/bin/kelbris", "--audio", audio};
     argv.insert(argv.end(), args.begin(), args.end());
     fs::remove(dir_ + "trace.txt");
-    return test_support::RunProgram(argv, {{"TALIXA_WINDIR", dir_}, {"TALIXA_TRACE", dir_ + "trace.txt"}}, "", 60000);
+    return test_support::RunProgram(argv, {{"TALIXA_WINDIR", dir_}, {"TALIXA_TRACE", dir_ + "trace.txt"}}, "", timeout_ms);
   }
   // What was heard, trailing blanks dropped, the synthesizer's silences and the
   // punctuation pauses left out.
@@ -57,6 +58,11 @@ class KelbrisProgram : public ::testing::Test {
     return items;
   }
   std::string Deck(const FixtureDeck& deck) { return presentation_test::Write(decks_, "deck.pptx", deck); }
+  std::string ReadSettings() {
+    std::ifstream in(dir_ + "TALIXA.INI");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void WriteSettings(const std::string& text) { std::ofstream(dir_ + "TALIXA.INI", std::ios::trunc) << text; }
 
   presentation_test::TempDir decks_;
   std::string dir_;
@@ -86,7 +92,9 @@ TEST_F(KelbrisProgram, ReadsEverySlideAndItsBuildsToTheEnd) {
   EXPECT_NE(r.output.find("-------------------------------------\nFoto"), std::string::npos) << r.output;
 }
 
-TEST_F(KelbrisProgram, ANewSlideCutsTheOldOneShort) {
+// A slide whose time is shorter than its reading: by default the show waits
+// for the reading's end, and ESPERARLEITURA=NAO lets the next slide cut it short.
+TEST_F(KelbrisProgram, ATimedSlideWaitsForItsReadingUnlessAskedNotTo) {
   std::vector<std::string> long_lines;
   for (int i = 0; i < 3; ++i) long_lines.push_back("aeiou aeiou aeiou aeiou aeiou aeiou aeiou aeiou aeiou aeiou " + std::to_string(i));
   FixtureDeck deck;
@@ -94,16 +102,50 @@ TEST_F(KelbrisProgram, ANewSlideCutsTheOldOneShort) {
       {"slide1.xml", SlideXml(Body(3, long_lines), "", Advance(1500)), ""},
       {"slide2.xml", SlideXml(Title(2, "Segundo"), "", Advance(1000)), ""},
   };
-  const auto r = Kelbris({Deck(deck)}, "null");  // played in real time
-  ASSERT_FALSE(r.timed_out) << r.output;
-  const Lines items = Items(Heard());
-  ASSERT_GE(items.size(), 3u);
-  EXPECT_EQ(items[0], "SLD:");
-  // Far from all three lines were said before the second slide took over.
-  const auto second = std::find(items.begin(), items.end(), "TIT:");
-  ASSERT_NE(second, items.end()) << ::testing::PrintToString(items);
-  EXPECT_LT(std::count_if(items.begin(), second, [](const std::string& i) { return i.rfind("TXT:", 0) == 0; }), 3);
-  EXPECT_EQ(Lines(second - 1, items.end()), (Lines{"SLD:", "TIT:", "TXT:Segundo", "FIM:"}));
+  const std::string file = Deck(deck);
+  const std::string settings = ReadSettings();
+  for (bool wait : {false, true}) {
+    WriteSettings(settings + "[KELBRIS]\nESPERARLEITURA=" + (wait ? "SIM" : "NAO") + "\n");
+    const auto r = Kelbris({file}, "null");  // played in real time
+    ASSERT_FALSE(r.timed_out) << r.output;
+    const Lines items = Items(Heard());
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(items[0], "SLD:");
+    const auto second = std::find(items.begin(), items.end(), "TIT:");
+    ASSERT_NE(second, items.end()) << ::testing::PrintToString(items);
+    const auto lines = std::count_if(items.begin(), second, [](const std::string& i) { return i.rfind("TXT:", 0) == 0; });
+    if (wait) {
+      EXPECT_EQ(lines, 3) << "every line before the second slide";
+    } else {
+      EXPECT_LT(lines, 3) << "far from all three lines said before the second slide took over";
+    }
+    EXPECT_EQ(Lines(second - 1, items.end()), (Lines{"SLD:", "TIT:", "TXT:Segundo", "FIM:"}));
+  }
+}
+
+// A looping show says, with AVISOS=SIM, that it is back at its first slide.
+TEST_F(KelbrisProgram, ALoopingShowSaysWhenItStartsAgain) {
+  FixtureDeck deck;
+  deck.pres_props = "<p:showPr loop=\"1\"/>";
+  deck.slides = {
+      {"slide1.xml", SlideXml(Title(2, "Um"), "", Advance(10)), ""},
+      {"slide2.xml", SlideXml(Title(2, "Dois"), "", Advance(10)), ""},
+  };
+  const std::string file = Deck(deck);
+  const std::string settings = ReadSettings();
+  for (bool notices : {false, true}) {
+    WriteSettings(settings + "[KELBRIS]\nAVISOS=" + (notices ? "SIM" : "NAO") + "\n");
+    // It goes round until it is stopped.
+    const auto r = Kelbris({file}, "null,fast", 3000);
+    EXPECT_TRUE(r.timed_out);
+    const Lines items = Items(Heard());
+    const Lines round = {"SLD:", "TIT:", "TXT:Um", "SLD:", "TIT:", "TXT:Dois"};
+    Lines again = round;
+    if (notices) again.insert(again.begin(), "MSG:Voltando ao primeiro sl\xC3\xA1ide");
+    ASSERT_GE(items.size(), round.size() + again.size()) << ::testing::PrintToString(items);
+    EXPECT_EQ(Lines(items.begin(), items.begin() + 6), round);
+    EXPECT_EQ(Lines(items.begin() + 6, items.begin() + 6 + static_cast<long>(again.size())), again);
+  }
 }
 
 TEST_F(KelbrisProgram, FailuresAreWrittenSpokenAndEndTheRunCleanly) {

@@ -77,5 +77,22 @@ TEST_F(ReaderTest, DescriptionsAndNoticesComeFromTheKelbrisSection) {
   }
 }
 
+TEST_F(ReaderTest, WaitingForTheReadingComesFromEsperarleitura) {
+  const struct {
+    const char* lines;
+    bool wait;
+  } cases[] = {
+      {"", true},
+      {"ESPERARLEITURA=NAO\n", false},
+      {"esperarleitura=n\n", false},
+      {"ESPERARLEITURA=SIM\n", true},
+      {"ESPERARLEITURA=talvez\n", true},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir_ + "/TALIXA.INI", std::ios::trunc) << "[KELBRIS]\nDIRKELBRIS=\n" << c.lines;
+    EXPECT_EQ(kelbris::ReadReadingOptions().wait_for_reading, c.wait) << c.lines;
+  }
+}
+
 }  // namespace
 }  // namespace reader_test

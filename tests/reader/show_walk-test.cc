@@ -182,7 +182,7 @@ TEST_F(WalkTest, TheOldSettingsQueueTheOldItems) {
       {"slide2.xml", SlideXml(Title(2, "Oculto"), "show=\"0\""), ""},
       {"slide3.xml", SlideXml(TextBox(3, {""}) + Title(2, "Fim")), ""},
   };
-  kelbris::State().Options = {true, FooterReading::kInPlace, kelbris::BuildReading::kShape, false, false};
+  kelbris::State().Options = {true, FooterReading::kInPlace, kelbris::BuildReading::kShape, false, false, false};
   Start(deck);
   EXPECT_EQ(Queue(), (Lines{"SLD:", "TIT:", "TXT:Vendas", "TXT:", "TXT:15/12/2026", "TXT:Empresa", "TXT:8",
                             "TXT:Norte", "TXT:No grupo", "TXT:", "ALT:Foto", "TXT:A", "TXT:B"}));
