@@ -82,6 +82,9 @@ struct ReaderState {
   // between them; empty when it reveals none). By shape: one entry per animated
   // shape.
   std::vector<std::string> BuildTexts;
+  // By paragraph: entry k holds the descriptions of the shapes with an empty
+  // text frame that build step k + 1 reveals (DESCRICOES=FIGURA).
+  std::vector<std::vector<std::string>> BuildDescriptions;
   std::int32_t BuildIndex = 0;
   // Raised when the show ends; the main loop then presents what is left and stops.
   bool EndOfShow = false;

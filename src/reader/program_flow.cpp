@@ -174,6 +174,7 @@ void RunReader(std::string_view argument) {
   if (ChoosePresentation(argument)) {
     s.ItemQueue.clear();
     s.BuildTexts.clear();
+    s.BuildDescriptions.clear();
     // Lowered before the show starts: a show with no visible slide ends inside
     // its start, and the end must not be forgotten.
     s.EndOfShow = false;

@@ -153,7 +153,16 @@ void WalkSlide() {
         if (options.builds == BuildReading::kShape && animated) {
           s.BuildTexts.push_back(text);
         } else if (any_later && BlankText(text)) {
-          // All of it comes with the builds.
+          // All of it comes with the builds; a picture fill or an empty box is
+          // told by its description when its step shows it.
+          const std::string alt = options.figure_descriptions ? Get(shape, "AlternativeText").AsText() : "";
+          if (!alt.empty()) {
+            const std::int32_t step = std::clamp(
+                Get(Call(range, "Paragraphs", {Variant(1)}), "AnimationStep").AsInteger(), 1, kMaxBuildSteps);
+            if (s.BuildDescriptions.size() < static_cast<std::size_t>(step))
+              s.BuildDescriptions.resize(static_cast<std::size_t>(step));
+            s.BuildDescriptions[static_cast<std::size_t>(step) - 1].push_back(alt);
+          }
         } else if (options.figure_descriptions && BlankText(text) &&
                    !Get(shape, "AlternativeText").AsText().empty()) {
           // A shape filled with a picture, or a box left empty, told by its description.
@@ -192,6 +201,7 @@ void TMyEvent::HandleShowEvent(ComUtils::TEventDispatch& /*sender*/, automation:
     s.EndOfShow = true;
   } else if (name == "SlideShowNextSlide") {
     s.BuildTexts.clear();
+    s.BuildDescriptions.clear();
     s.ItemQueue.clear();
     TxCrt::PumpMessages();
     TxCrt::PushKey(0);
@@ -213,12 +223,16 @@ void TMyEvent::HandleShowEvent(ComUtils::TEventDispatch& /*sender*/, automation:
     if (s.Options.builds == BuildReading::kShape) {
       if (s.BuildTexts.empty()) s.ItemQueue.clear();
       if (known) QueueTextLines("BLD:", text);
-    } else if (!BlankText(text)) {
-      QueueTextLines("BLD:", text);
     } else {
+      const std::size_t index = static_cast<std::size_t>(s.BuildIndex);
+      const std::vector<std::string> none;
+      const std::vector<std::string>& descriptions =
+          index < s.BuildDescriptions.size() ? s.BuildDescriptions[index] : none;
+      if (!BlankText(text)) QueueTextLines("BLD:", text);
+      for (const std::string& description : descriptions) QueueDescription(description);
       // A picture or a shape without text appeared: what is still to be read of
       // the slide stays, and a click says the key was taken.
-      QueueTextLines("ETP:", "");
+      if (BlankText(text) && descriptions.empty()) QueueTextLines("ETP:", "");
     }
     ++s.BuildIndex;
   } else {

@@ -400,6 +400,38 @@ TEST_F(WalkTest, ABuildWithoutTextKeepsWhatIsPendingUnlessByShape) {
   }
 }
 
+// A picture fill that appears at a build step is told by its description at
+// that step (it once gave a bare click); without DESCRICOES=FIGURA the click stays.
+TEST_F(WalkTest, AnAnimatedPictureFillIsDescribedWhenItAppears) {
+  struct Case {
+    bool figure;
+    bool text_first;  // a line of text appears at the first click, the map at the second
+    Lines after_keys;
+  } cases[] = {
+      {true, false, {"ALT:Mapa do Brasil"}},
+      {true, true, {"BLD:Norte", "ALT:Mapa do Brasil"}},
+      {false, false, {"ETP:"}},
+      {false, true, {"BLD:Norte", "ETP:"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::array<int, 3>> clicks = {{9, 0, 0}};
+    if (c.text_first) clicks.insert(clicks.begin(), {3, 0, 0});
+    const std::string builds = c.text_first ? "<p:bldP spid=\"3\" grpId=\"0\" build=\"p\"/>" : "";
+    FixtureDeck deck;
+    deck.slides = {{"slide1.xml",
+                    SlideXml(Title(2, "Mapa") + TextBox(3, {"Norte"}) + DescribedSp(9, "Mapa do Brasil", "<a:blipFill/>"),
+                             "", presentation_test::Timing(builds, clicks)),
+                    ""}};
+    kelbris::State().Options.figure_descriptions = c.figure;
+    Start(deck);
+    kelbris::State().ItemQueue.clear();
+    for (std::size_t k = 0; k < clicks.size(); ++k) automation::Call(View(), "Next");
+    EXPECT_EQ(Queue(), c.after_keys) << c.figure << c.text_first;
+    kelbris::QuitPowerPoint();
+    kelbris::ResetReaderForTests();
+  }
+}
+
 TEST_F(WalkTest, AShowWithEverySlideHiddenEndsAsItStarts) {
   FixtureDeck deck;
   deck.slides = {{"slide1.xml", SlideXml(Title(2, "Oculto"), "show=\"0\""), ""}};
