@@ -472,7 +472,10 @@ Presentation ReadOoxml(const Package& package, const std::string& path, const Re
       if (LocalName(a) == "id" && std::string_view(a.name()) != "id") rid = a;
     }
     const auto found = pres_rels.find(rid.value());
-    if (found == pres_rels.end() || found->second.external) continue;
+    if (found == pres_rels.end() || found->second.external) {
+      deck.recovered = true;  // a slide listed without a part of the file
+      continue;
+    }
     if (static_cast<int>(deck.slides.size()) >= limits.max_slides) {
       budget.Omit();
       break;
@@ -483,7 +486,11 @@ Presentation ReadOoxml(const Package& package, const std::string& path, const Re
     try {
       std::optional<Slide> slide = ReadSlide(package, found->second.target, path, first_number,
                                              static_cast<int>(deck.slides.size()) + 1, layouts, budget);
-      if (slide) deck.slides.push_back(std::move(*slide));
+      if (slide) {
+        deck.slides.push_back(std::move(*slide));
+      } else {
+        deck.recovered = true;  // its part is missing or cannot be inflated
+      }
     } catch (const OpenError& e) {
       if (e.reason() != OpenFailure::kTooLarge) throw;
       budget.Omit();

@@ -136,8 +136,8 @@ struct Presentation {
   DeckKind kind = DeckKind::kPresentation;
   bool use_timings = true;  // false: automatic advance times are ignored
   bool loop = false;        // the show starts again after the last slide
-  // The file was damaged (a zip without its directory): these slides are what
-  // could be read from it.
+  // The file was damaged (a zip without its directory, a listed slide whose part
+  // is missing or broken): these slides are what could be read from it.
   bool recovered = false;
   // Some of the file was left out because it broke a limit (too many slides or
   // shapes, groups or text nested too deep, too much text, too long to read):

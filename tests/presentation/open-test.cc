@@ -306,6 +306,28 @@ TEST(Open, TruncatedZipRecoveredFromLocalHeaders) {
   EXPECT_FALSE(OpenPresentation(file).recovered);
 }
 
+// A slide the presentation lists whose part is missing: the other slides are
+// read, and the file says it is damaged.
+TEST(Open, ASlideListedWithoutItsPartMarksTheFileDamaged) {
+  TempDir dir;
+  FixtureDeck deck;
+  deck.slides = {{"slide1.xml", SlideXml(Sp(2, "a")), ""}, {"slide2.xml", SlideXml(Sp(2, "b")), ""},
+                 {"slide3.xml", SlideXml(Sp(2, "c")), ""}};
+  const std::string file = Write(dir, "whole.pptx", deck);
+  EXPECT_FALSE(OpenPresentation(file).recovered);
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The part is renamed in the zip's headers: the relationship leads nowhere.
+  for (std::size_t at = bytes.find("ppt/slides/slide2.xml"); at != std::string::npos;
+       at = bytes.find("ppt/slides/slide2.xml", at + 1))
+    bytes[at + std::string("ppt/slides/slide").size()] = 'Z';
+  WriteBytes(dir.File("lost.pptx"), bytes);
+  const presentation::Presentation p = OpenPresentation(dir.File("lost.pptx"));
+  EXPECT_TRUE(p.recovered);
+  ASSERT_EQ(p.slides.size(), 2u);
+  EXPECT_EQ(p.slides[1].shapes[0].name, "c");
+}
+
 // An OpenDocument package cut before its central directory, its content part
 // whole: read, and recovered as an Office Open XML one is.
 TEST(Open, OpenDocumentRecoveredFromLocalHeadersSaysSo) {
