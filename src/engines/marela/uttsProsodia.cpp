@@ -86,6 +86,11 @@ int PhonemeDuration(std::string_view name) {
   return 100;
 }
 
+bool HasPhonemeDuration(std::string_view name) {
+  const auto& table = Prosodia().durations;
+  return std::any_of(table.begin(), table.end(), [&](const auto& entry) { return entry.name == name; });
+}
+
 bool HasDiphone(std::string_view diphone) {
   const std::string key = uttsTexto::ToLower(diphone);
   const auto& list = Prosodia().diphones;

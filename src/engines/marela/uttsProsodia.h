@@ -124,6 +124,8 @@ std::string FindKeyCode(std::string_view word);
 // The duration in ms of the first DurationTable entry whose name equals `name`
 // exactly; 100 when there is none.
 int PhonemeDuration(std::string_view name);
+// True when the duration table has an entry named `name`.
+bool HasPhonemeDuration(std::string_view name);
 
 // Word state of the phoneme walk: 0 before the item's first phoneme, 1 after it,
 // 2 at the first phoneme of the stressed syllable, 3 after it.

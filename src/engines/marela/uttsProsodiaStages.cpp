@@ -20,9 +20,9 @@ constexpr int kStressPercent = 145;
 // Output durations and pitches are kept within these bounds whatever the factors.
 constexpr double kMaxScaled = 1e9;
 constexpr long kMaxDurationMs = 100000;
-// Products of whole numbers and factors like 0.6 land a hair below the whole
-// number they stand for (0.6 is 0.59999...); this nudge keeps the truncation
-// exact.
+// Products of whole numbers and decimal factors land a hair below the whole
+// number they stand for (110 x 100 x 0.7 gives 7699.999...); this nudge keeps the
+// truncation exact.
 constexpr double kRoundingNudge = 1e-6;
 
 // The whole part of value / 100, with value kept within [0, kMaxScaled].
