@@ -1,13 +1,16 @@
-// marela-pho: shows what the Marela voice's text side makes of words. Loads the
-// Portuguese rules and exceptions (from <data>/marelatts/ unless told otherwise)
-// and prints the phoneme lines of each word, one output line per word.
+// marela-pho: shows what the Marela voice's text side makes of a text: the
+// synthesizer's phoneme lines (with --etapas, what every stage gave), or, with
+// --palavras, the phonemes of single words, one output line per word. The data
+// files come from <data>/marelatts/ unless told otherwise.
 //
 // Input and output are UTF-8; the text side works on CP1252 inside.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "engines/marela/uttsEtapas.h"
 #include "engines/marela/uttsPortug.h"
 #include "platform/cp1252.h"
 #include "platform/fileops.h"
@@ -16,24 +19,71 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: marela-pho [-r RULES] [-e EXCEPTIONS] --palavras WORD...\n"
+    "usage: marela-pho [-d DIR] [--etapas] [--velocidade N] [--tom N] TEXT...\n"
+    "       marela-pho [-r RULES] [-e EXCEPTIONS] --palavras WORD...\n"
     "       marela-pho [-r RULES] [-e EXCEPTIONS] --palavras -   (words from standard input)\n"
     "\n"
-    "Transcribes each word alone, as the intonation line \"555|WORD\", and prints one\n"
+    "Takes the text (the arguments joined by blanks) through the Marela voice's text\n"
+    "side and prints the synthesizer's phoneme lines: name, duration in ms and a\n"
+    "position (%) and pitch (Hz) when the phoneme has a target; \";\" lines are the\n"
+    "words, \"_\" lines pauses. --etapas first prints what each stage gave\n"
+    "(preprocessed text, items, intonation, transcription). --velocidade (-10..10,\n"
+    "default 0) and --tom (-10..10, default 0) are the speech settings' rate and\n"
+    "pitch.\n"
+    "\n"
+    "With --palavras, transcribes each word alone, as the intonation line \"555|WORD\", and prints one\n"
     "line per word: the word, a tab, and its phoneme lines separated by blanks. A\n"
     "\">\" in front of a phoneme marks the stressed syllable's first phoneme, a \"\xC2\xA8\"\n"
     "the syllable after it. A word with no phonemes prints the word and a tab.\n"
     "\n"
+    "  -d DIR          data directory (default <data>/marelatts)\n"
     "  -r RULES        rules file (default <data>/marelatts/portug.nrl)\n"
     "  -e EXCEPTIONS   exceptions file (default <data>/marelatts/portug.exc)\n"
     "  -h, --help      this text\n";
 
 struct Options {
+  std::string dir;
   std::string rules;
   std::string exceptions;
   bool palavras = false;
+  bool etapas = false;
+  int rate = 0;
+  int pitch = 0;
   std::vector<std::string> words;  // "-" reads standard input
 };
+
+// A whole number in [-10, 10]; false otherwise.
+bool SettingNumber(const char* text, int& value) {
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || n < -10 || n > 10) return false;
+  value = static_cast<int>(n);
+  return true;
+}
+
+void PrintLines(const char* title, const uttsTexto::Lines& lines) {
+  if (title) std::cout << "== " << title << '\n';
+  for (const std::string& line : lines) std::cout << platform::Cp1252ToUtf8(line) << '\n';
+}
+
+int RunText(const Options& options) {
+  std::string text;
+  for (const std::string& w : options.words) text += (text.empty() ? "" : " ") + w;
+  uttsEtapas::Stages stages;
+  const uttsTexto::Lines synth =
+      uttsEtapas::TextToSynthesizerLines(platform::Utf8ToCp1252(text), uttsEtapas::DurationFactor(options.rate),
+                                         uttsEtapas::PitchFactor(options.pitch), &stages);
+  if (options.etapas) {
+    PrintLines("texto", {stages.preprocessed});
+    PrintLines("itens", stages.items);
+    PrintLines("entonação", stages.intonation);
+    PrintLines("transcrição", stages.phonemes);
+    PrintLines("sintetizador", synth);
+  } else {
+    PrintLines(nullptr, synth);
+  }
+  return 0;
+}
 
 int Usage(FILE* to, int code) {
   std::fputs(kUsage, to);
@@ -73,30 +123,48 @@ int RunPalavras(const Options& options) {
 
 int main(int argc, char** argv) {
   Options options;
+  bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "-r" || a == "-e") && i + 1 < argc) {
-      (a == "-r" ? options.rules : options.exceptions) = argv[++i];
+    if (options_end || (!a.empty() && a[0] != '-') || (options.palavras && a == "-")) {
+      options.words.push_back(a);
+    } else if (a == "--") {
+      options_end = true;
+    } else if ((a == "-r" || a == "-e" || a == "-d") && i + 1 < argc) {
+      (a == "-r" ? options.rules : a == "-e" ? options.exceptions : options.dir) = argv[++i];
+    } else if ((a == "--velocidade" || a == "--tom") && i + 1 < argc) {
+      if (!SettingNumber(argv[++i], a == "--tom" ? options.pitch : options.rate)) return Usage(stderr, 2);
     } else if (a == "-h" || a == "--help") {
       return Usage(stdout, 0);
     } else if (a == "--palavras") {
       options.palavras = true;
-    } else if (options.palavras && (a == "-" || a.empty() || a[0] != '-')) {
-      options.words.push_back(a);
+    } else if (a == "--etapas") {
+      options.etapas = true;
     } else {
       return Usage(stderr, 2);
     }
   }
-  if (!options.palavras || options.words.empty()) return Usage(stderr, 2);
+  if (options.words.empty()) return Usage(stderr, 2);
   platform::InitPaths();
-  const std::string dir = platform::JoinPath(platform::DataRoot(), "marelatts");
-  if (options.rules.empty()) options.rules = platform::JoinPath(dir, "portug.nrl");
-  if (options.exceptions.empty()) options.exceptions = platform::JoinPath(dir, "portug.exc");
-  if (!uttsPortug::LoadPortugueseRules(options.rules, options.exceptions)) {
-    std::fprintf(stderr, "marela-pho: cannot read %s or %s\n", options.rules.c_str(), options.exceptions.c_str());
-    return 1;
+  if (options.dir.empty()) options.dir = platform::JoinPath(platform::DataRoot(), "marelatts");
+  uttsEtapas::DataFiles files = uttsEtapas::DataFilesIn(options.dir);
+  if (!options.rules.empty()) files.rules = options.rules;
+  if (!options.exceptions.empty()) files.exceptions = options.exceptions;
+  int code = 0;
+  if (options.palavras) {
+    if (!uttsPortug::LoadPortugueseRules(files.rules, files.exceptions)) {
+      std::fprintf(stderr, "marela-pho: cannot read %s or %s\n", files.rules.c_str(), files.exceptions.c_str());
+      return 1;
+    }
+    code = RunPalavras(options);
+  } else {
+    const std::string error = uttsEtapas::LoadTextData(files);
+    if (!error.empty()) {
+      std::fprintf(stderr, "marela-pho: %s (%s)\n", platform::Cp1252ToUtf8(error).c_str(), options.dir.c_str());
+      return 1;
+    }
+    code = RunText(options);
   }
-  const int code = RunPalavras(options);
-  uttsPortug::FreeTranscriber();
+  uttsEtapas::FreeTextData();
   return code;
 }

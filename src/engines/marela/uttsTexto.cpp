@@ -11,7 +11,7 @@ namespace uttsTexto {
 bool ReadDataLines(const std::string& path, Lines& lines, std::size_t max_line, std::size_t max_lines) {
   lines.clear();
   std::string raw;
-  if (!platform::IsRegularFile(path) || !platform::ReadWholeFile(path, raw)) return false;
+  if (!platform::IsRegularFile(path) || !platform::ReadWholeFile(path, raw, kMaxDataFileBytes)) return false;
   const std::string text = platform::TextFileToCp1252(raw);
   std::size_t start = 0;
   while (start < text.size() && lines.size() < max_lines) {
