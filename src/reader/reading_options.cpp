@@ -1,6 +1,6 @@
 // The reader's own settings of section [KELBRIS]: how a slide's empty shapes, its
-// footers, its builds and its descriptions are read, and whether the reader gives
-// notices.
+// footers, its builds, its descriptions and other alphabets are read, and whether
+// the reader gives notices.
 #include <string>
 
 #include "reader/kelbris.h"
@@ -33,6 +33,7 @@ ReadingOptions ReadReadingOptions() {
                                                                                    : BuildReading::kParagraph;
   options.figure_descriptions = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "DESCRICOES")) != 'S';
   options.notices = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "AVISOS")) != 'N';
+  options.other_alphabets = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "OUTROSALFABETOS")) != 'N';
   return options;
 }
 
