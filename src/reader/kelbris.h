@@ -136,7 +136,8 @@ void StartPowerPoint();
 void QuitPowerPoint();
 // Appends `text` to the queue line by line with `tag`: one item per non-empty
 // paragraph (carriage return), line feeds dropped, a vertical tab as a blank,
-// "TAB:" before a line holding a tab; an empty text gives the bare tag.
+// "TAB:" before a line holding a tab; an empty text gives the bare tag. A line
+// with its original (see WithOriginalText) keeps it: "<tag><CP1252>\0<UTF-8>".
 void QueueTextLines(std::string_view tag, std::string_view text);
 // True when a description is nothing but a file name, a path or an address
 // ("C:\\fotos\\praia.jpg", "foto (2).png", "https://.../a.gif").
@@ -149,12 +150,12 @@ void QueueDescription(std::string_view description);
 // A text being queued may carry the presentation's own text: each paragraph
 // (between CR) whose original holds a letter, digit or mark of a script CP1252
 // cannot hold is "<CP1252>\0<UTF-8>", the other paragraphs their CP1252 form
-// alone. A NUL cannot occur in a presentation's text (a file's NUL character
-// ends it) and is dropped here if it did; CR, VT, tabs and line feeds stand in
-// the UTF-8 where they stand in the CP1252 form, so such texts still join and
-// split at CR and their lines queue as before. Accented Latin letters CP1252
-// holds, or fits (ő as ö), are not another script; neither are signs,
-// pictographs and blanks CP1252 lacks (they stay blanks as before).
+// alone. A presentation's text holds no NUL (the application drops a file's
+// NUL characters), and one would become a blank here; CR, VT, tabs and line
+// feeds stand in the UTF-8 where they stand in the CP1252 form, so such texts
+// still join and split at CR and their lines queue as before. Accented Latin
+// letters CP1252 holds, or fits (ő as ö), are not another script; neither are
+// signs, pictographs and blanks CP1252 lacks (they stay blanks as before).
 //
 // `cp1252` (a TextRange.Text, an AlternativeText) with its `utf8` original (the
 // matching UnicodeText); the CP1252 text alone when the two disagree.
