@@ -269,10 +269,11 @@ void CloseOutput() {
 void SetListener(const Listener& listener) { S().listener = listener; }
 void ClearListener() { S().listener = Listener{}; }
 
-bool Speak(const std::string& cp1252_text) {
+bool Speak(const std::string& cp1252_text) { return SpeakUtf8(platform::Cp1252ToUtf8(cp1252_text)); }
+
+bool SpeakUtf8(const std::string& utf8) {
   HostState& s = S();
   if (!s.initialised) return false;
-  const std::string utf8 = platform::Cp1252ToUtf8(cp1252_text);
   const std::uint32_t generation = s.channel.Generation();
   {
     std::lock_guard<std::mutex> lock(s.mail_mutex);

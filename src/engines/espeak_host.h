@@ -54,6 +54,8 @@ void ClearListener();
 // Hands a text over; text_started is told at the next pump, text_done once its
 // synthesis has ended. False when the library refuses it.
 bool Speak(const std::string& cp1252_text);
+// The same for a UTF-8 text, handed over as it is.
+bool SpeakUtf8(const std::string& utf8_text);
 // Stops at once: synthesis aborted, audio stream reset, texts forgotten.
 void Cancel();
 

@@ -9,6 +9,10 @@ bool FakeStart(std::int32_t voice, std::int32_t rate, std::int32_t pitch, const 
                                std::to_string(pitch) + "," + file);
   return FakeEngine().start_result;
 }
+void FakeSpeakUnicode(const std::string& text) {
+  FakeEngine().calls.push_back("speak-unicode " + text);
+  FakeEngine().spoken.push_back(text);
+}
 void FakeClose() { FakeEngine().calls.push_back("close"); }
 void FakeSpeak(const std::string& text) {
   FakeEngine().calls.push_back("speak " + text);
@@ -28,7 +32,8 @@ void FakeSilence() { FakeEngine().calls.push_back("silence"); }
 
 bool FakeFailed() { return FakeEngine().failed; }
 
-constexpr Engine kFake = {FakeStart, FakeClose, FakeSpeak, FakeBusy, FakeSilence, FakeFailed};
+constexpr Engine kFake = {FakeStart, FakeClose, FakeSpeak, FakeBusy, FakeSilence, FakeFailed, FakeSpeakUnicode};
+constexpr Engine kFakeCp1252Only = {FakeStart, FakeClose, FakeSpeak, FakeBusy, FakeSilence, FakeFailed};
 
 }  // namespace
 
@@ -37,9 +42,9 @@ FakeEngineLog& FakeEngine() {
   return log;
 }
 
-void InstallFakeEngine(EngineKind kind) {
+void InstallFakeEngine(EngineKind kind, bool unicode) {
   FakeEngine() = FakeEngineLog{};
-  RegisterEngine(kind, &kFake);
+  RegisterEngine(kind, unicode ? &kFake : &kFakeCp1252Only);
 }
 
 }  // namespace txsapglb

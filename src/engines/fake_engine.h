@@ -11,7 +11,8 @@
 namespace txsapglb {
 
 struct FakeEngineLog {
-  std::vector<std::string> calls;  // "start 1,2,3,file", "speak TEXT", "busy 0", "silence", "close"
+  // "start 1,2,3,file", "speak TEXT", "speak-unicode UTF8", "busy 0", "silence", "close"
+  std::vector<std::string> calls;
   std::vector<std::string> spoken;
   bool start_result = true;
   int busy_answers = 0;  // the next busy calls that answer true
@@ -21,7 +22,8 @@ struct FakeEngineLog {
 
 // The fake's log (one fake for the whole program).
 FakeEngineLog& FakeEngine();
-// Plugs the fake in for a kind and clears its log.
-void InstallFakeEngine(EngineKind kind);
+// Plugs the fake in for a kind and clears its log; `unicode`: it takes UTF-8
+// text too (as the SAPI engines do), else CP1252 only (as Marela).
+void InstallFakeEngine(EngineKind kind, bool unicode = true);
 
 }  // namespace txsapglb

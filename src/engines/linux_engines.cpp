@@ -16,12 +16,15 @@ bool Sapi54BusyOp(std::uint8_t) { return txsapi5::Sapi54Busy(); }
 
 }  // namespace
 
-const Engine kSapi4Engine = {txsapi4::Sapi4Start, txsapi4::Sapi4Close, txsapi4::Sapi4Speak, Sapi4BusyOp,
-                             txsapi4::Sapi4Silence};
-const Engine kSapi5Engine = {txsapi5::Sapi5Start, txsapi5::Sapi5Close, txsapi5::Sapi5Speak, Sapi5BusyOp,
-                             txsapi5::Sapi5Silence, txsapi5::Sapi5Failed};
-const Engine kSapi54Engine = {txsapi5::Sapi54Start, txsapi5::Sapi54Close, txsapi5::Sapi54Speak, Sapi54BusyOp,
-                              txsapi5::Sapi54Silence, txsapi5::Sapi54Failed};
+// All three take UTF-8: espeak-ng and Speech Dispatcher speak Unicode.
+const Engine kSapi4Engine = {txsapi4::Sapi4Start,   txsapi4::Sapi4Close, txsapi4::Sapi4Speak, Sapi4BusyOp,
+                             txsapi4::Sapi4Silence, nullptr,             txsapi4::Sapi4SpeakUnicode};
+const Engine kSapi5Engine = {txsapi5::Sapi5Start,   txsapi5::Sapi5Close,  txsapi5::Sapi5Speak,
+                             Sapi5BusyOp,           txsapi5::Sapi5Silence, txsapi5::Sapi5Failed,
+                             txsapi5::Sapi5SpeakUnicode};
+const Engine kSapi54Engine = {txsapi5::Sapi54Start,   txsapi5::Sapi54Close,  txsapi5::Sapi54Speak,
+                              Sapi54BusyOp,           txsapi5::Sapi54Silence, txsapi5::Sapi54Failed,
+                              txsapi5::Sapi54SpeakUnicode};
 
 bool ListEngineVoices(std::int32_t engine_type, std::vector<VoiceChoice>& voices, std::string& reason) {
   voices.clear();

@@ -61,10 +61,12 @@ class EspeakTts final : public TtsPlatform {
     notify_sink_ = nullptr;
   }
 
-  bool TextData(const char* text, std::size_t length, ITTSBufNotifySink* sink) override {
+  bool TextData(const char* text, std::size_t length, engines::TextEncoding encoding,
+                ITTSBufNotifySink* sink) override {
     if (!text || length == 0) return false;
     buf_sink_ = sink;
-    return es::Speak(std::string(text, length - 1));
+    const std::string piece(text, length - 1);
+    return encoding == engines::TextEncoding::kUtf8 ? es::SpeakUtf8(piece) : es::Speak(piece);
   }
   bool AudioReset() override {
     es::Cancel();

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engines/text_encoding.h"
+
 namespace txsapi4 {
 
 // One mode record: the identifier the mode is selected by, and what a user sees.
@@ -59,9 +61,10 @@ class TtsPlatform {
   virtual bool Select(const std::string& mode_id) = 0;
   virtual void DropCentral() = 0;
 
-  // Hands a text over (plain text; `length` counts the terminating zero). The
-  // buffer sink hears TextDataStarted and TextDataDone for it.
-  virtual bool TextData(const char* text, std::size_t length, ITTSBufNotifySink* sink) = 0;
+  // Hands a text over (plain text in `encoding`; `length` counts the terminating
+  // zero). The buffer sink hears TextDataStarted and TextDataDone for it.
+  virtual bool TextData(const char* text, std::size_t length, engines::TextEncoding encoding,
+                        ITTSBufNotifySink* sink) = 0;
   // Stops at once and drops every text handed over.
   virtual bool AudioReset() = 0;
   virtual bool Register(ITTSNotifySink* sink, std::uint32_t& key) = 0;

@@ -44,6 +44,11 @@ class EspeakVoice final : public VoicePlatform {
     if (Blank(cp1252_text)) return true;  // nothing to say: nothing to wait for
     return es::Speak(cp1252_text);
   }
+  bool SpeakUtf8(const std::string& utf8_text, std::int32_t flags) override {
+    if (flags & SVSFPurgeBeforeSpeak) es::Cancel();
+    if (Blank(utf8_text)) return true;
+    return es::SpeakUtf8(utf8_text);
+  }
   bool WaitSpeakComplete(std::uint32_t timeout_ms) override {
     if (Complete()) return true;
     engines::WaitForMessageOrTimeout(timeout_ms);

@@ -46,6 +46,8 @@ class VoicePlatform {
   // Returns at once; the speak-complete event is reset and is set again once
   // everything handed over has been spoken (or purged).
   virtual bool Speak(const std::string& cp1252_text, std::int32_t flags) = 0;
+  // The same for a UTF-8 text, handed to the synthesizer as it is.
+  virtual bool SpeakUtf8(const std::string& utf8_text, std::int32_t flags) = 0;
   // Waits up to `timeout_ms` for the speak-complete event: true when it is set.
   virtual bool WaitSpeakComplete(std::uint32_t timeout_ms) = 0;
   // True once the voice can no longer be used: its service went away or stopped

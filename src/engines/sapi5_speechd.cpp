@@ -22,6 +22,13 @@ bool Blank(const std::string& text) {
   return true;
 }
 
+// The characters of a UTF-8 text: its bytes that do not continue a character.
+std::size_t CharacterCount(const std::string& utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
 int LanguageRank(const std::string& language) {
   std::string l = language;
   for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -102,6 +109,14 @@ bool SpeechdVoice::SetPitch(std::int32_t pitch) { return open_ && client_.SetPit
 bool SpeechdVoice::OpenFileStream(const std::string&) { return false; }
 
 bool SpeechdVoice::Speak(const std::string& cp1252_text, std::int32_t flags) {
+  return SpeakText(platform::Cp1252ToUtf8(cp1252_text), cp1252_text.size(), Blank(cp1252_text), flags);
+}
+
+bool SpeechdVoice::SpeakUtf8(const std::string& utf8_text, std::int32_t flags) {
+  return SpeakText(utf8_text, CharacterCount(utf8_text), Blank(utf8_text), flags);
+}
+
+bool SpeechdVoice::SpeakText(const std::string& utf8_text, std::size_t characters, bool blank, std::int32_t flags) {
   if (!open_ || failed_) return false;
   if (!client_.Connected()) {
     Fail();
@@ -116,15 +131,15 @@ bool SpeechdVoice::Speak(const std::string& cp1252_text, std::int32_t flags) {
       return false;
     }
   }
-  if (Blank(cp1252_text)) return true;  // nothing to say: nothing to wait for
-  const long id = client_.Say(platform::Cp1252ToUtf8(cp1252_text));
+  if (blank) return true;  // nothing to say: nothing to wait for
+  const long id = client_.Say(utf8_text);
   if (id < 0) {
     if (!client_.Connected()) Fail();
     return false;
   }
   // Its end, if already reported, waits on the main queue behind this.
   if (outstanding_.empty()) head_since_ = platform::MonotonicMs();
-  outstanding_.emplace(static_cast<std::size_t>(id), cp1252_text.size());
+  outstanding_.emplace(static_cast<std::size_t>(id), characters);
   return true;
 }
 

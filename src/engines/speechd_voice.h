@@ -41,6 +41,7 @@ class SpeechdVoice final : public VoicePlatform {
   bool OpenFileStream(const std::string& file) override;
   void CloseFileStream() override {}
   bool Speak(const std::string& cp1252_text, std::int32_t flags) override;
+  bool SpeakUtf8(const std::string& utf8_text, std::int32_t flags) override;
   bool WaitSpeakComplete(std::uint32_t timeout_ms) override;
   bool Failed() override { return failed_ || (open_ && !client_.Connected()); }
   bool TimedOut() override { return client_.TimedOut(); }
@@ -53,6 +54,9 @@ class SpeechdVoice final : public VoicePlatform {
   static void OnClientEvent(std::size_t msg_id, MessageEnd event);
   static void OnNotice(std::uint32_t code, std::uintptr_t value, void* ctx);
   void Fail();
+  // Speak of either encoding: `utf8_text` is what goes to the service, and
+  // `characters` how long it is.
+  bool SpeakText(const std::string& utf8_text, std::size_t characters, bool blank, std::int32_t flags);
   // Drops an ended message; the next one may begin from now.
   void Ended(std::size_t msg_id);
 

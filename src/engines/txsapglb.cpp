@@ -56,6 +56,15 @@ void EngineSpeak(const std::string& cp1252_text) {
   if (const Engine* e = Chosen(); e && e->speak) e->speak(cp1252_text);
 }
 
+bool EngineTakesUnicode() {
+  const Engine* e = Chosen();
+  return e && e->speak_unicode;
+}
+
+void EngineSpeakUnicode(const std::string& utf8_text) {
+  if (const Engine* e = Chosen(); e && e->speak_unicode) e->speak_unicode(utf8_text);
+}
+
 bool EngineBusy(std::uint8_t mode) {
   TxCrt::PumpMessages();
   const Engine* e = Chosen();

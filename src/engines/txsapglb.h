@@ -29,6 +29,9 @@ struct Engine {
   // stopped answering), and after a start that failed because its service did not
   // answer in time; nullptr: an engine that cannot fail so.
   bool (*failed)() = nullptr;
+  // Speaks a UTF-8 text as it is (a presentation's other alphabets); nullptr: an
+  // engine that takes CP1252 only.
+  void (*speak_unicode)(const std::string& utf8_text) = nullptr;
 };
 
 // Plugs an engine in for a kind (nullptr: not available again).
@@ -43,6 +46,10 @@ bool EngineStart(std::int32_t voice, std::int32_t rate, std::int32_t pitch, std:
                  const std::string& output_file);
 void EngineClose();
 void EngineSpeak(const std::string& cp1252_text);
+// True when the chosen engine takes UTF-8 text (the SAPI engines; not Marela).
+bool EngineTakesUnicode();
+// Hands a UTF-8 text to the chosen engine as it is; nothing when it takes CP1252 only.
+void EngineSpeakUnicode(const std::string& utf8_text);
 // Pumps the console's messages first, then asks the chosen engine.
 bool EngineBusy(std::uint8_t mode);
 void EngineSilence();

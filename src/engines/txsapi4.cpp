@@ -105,9 +105,10 @@ void DropStartObjects() {
   s.mode = TtsModeInfo{};
 }
 
-// The next piece of at most kTextBufferSize characters, cut after the last blank
-// in it when the rest does not fit (a text without a blank is cut where it must).
-std::string_view NextPiece(std::string_view& rest) {
+// The next piece of at most kTextBufferSize bytes, cut after the last blank in
+// it when the rest does not fit (a text without a blank is cut where it must:
+// in UTF-8, before the character that does not fit).
+std::string_view NextPiece(std::string_view& rest, engines::TextEncoding encoding) {
   if (rest.size() <= kTextBufferSize) {
     std::string_view piece = rest;
     rest = {};
@@ -119,6 +120,10 @@ std::string_view NextPiece(std::string_view& rest) {
       cut = i;
       break;
     }
+  }
+  if (encoding == engines::TextEncoding::kUtf8 && rest[cut - 1] != ' ') {
+    // Continuation bytes (10xxxxxx) belong to the character before them.
+    while (cut > 1 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) --cut;
   }
   std::string_view piece = rest.substr(0, cut);
   rest.remove_prefix(cut);
@@ -179,9 +184,11 @@ bool Sapi4Start(std::int32_t voice, std::int32_t rate, std::int32_t pitch, const
   return true;
 }
 
-void Sapi4Speak(const std::string& cp1252_text) {
+namespace {
+
+void SpeakIn(const std::string& whole, engines::TextEncoding encoding) {
   Sapi4State& s = S();
-  std::string_view text = cp1252_text;
+  std::string_view text = whole;
   while (!text.empty() && IsTrimmed(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && IsTrimmed(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
   if (text.empty()) return;
@@ -194,16 +201,22 @@ void Sapi4Speak(const std::string& cp1252_text) {
   if (!s.central) return;
   if (txwav::StopOnKey() && TxCrt::KeyWaiting()) return;
   while (!text.empty()) {
-    const std::string_view piece = NextPiece(text);
+    const std::string_view piece = NextPiece(text, encoding);
     s.buffer.assign(piece);
     if (s.speaker_pending > 0) TxCrt::SleepAndPump(20);
     if (!s.central) return;  // closed while pumping
-    if (!Platform().TextData(s.buffer.c_str(), s.buffer.size() + 1, s.buf_sink.get())) {
+    if (!Platform().TextData(s.buffer.c_str(), s.buffer.size() + 1, encoding, s.buf_sink.get())) {
       Sapi4Silence();
       return;
     }
   }
 }
+
+}  // namespace
+
+void Sapi4Speak(const std::string& cp1252_text) { SpeakIn(cp1252_text, engines::TextEncoding::kCp1252); }
+
+void Sapi4SpeakUnicode(const std::string& utf8_text) { SpeakIn(utf8_text, engines::TextEncoding::kUtf8); }
 
 bool Sapi4Busy(std::uint8_t mode) {
   const Sapi4State& s = S();

@@ -21,6 +21,9 @@ constexpr std::size_t kTextBufferSize = 64000;
 bool Sapi4Start(std::int32_t voice, std::int32_t rate, std::int32_t pitch, const std::string& output_file);
 void Sapi4Close();
 void Sapi4Speak(const std::string& cp1252_text);
+// The same for a UTF-8 text, handed to the platform as it is (a piece is never
+// cut inside a character).
+void Sapi4SpeakUnicode(const std::string& utf8_text);
 // mode 1: texts still being processed; any other mode: or audio still playing.
 bool Sapi4Busy(std::uint8_t mode);
 void Sapi4Silence();

@@ -97,12 +97,14 @@ bool Start(Sapi5Engine& e, bool sapi54, std::int32_t voice, std::int32_t rate, s
   return false;
 }
 
-void Speak(Sapi5Engine& e, const std::string& cp1252_text) {
+void Speak(Sapi5Engine& e, const std::string& given, engines::TextEncoding encoding) {
   if (!e.voice) return;
-  const std::string text = cp1252_text.empty() ? std::string(" ") : cp1252_text;
+  const std::string text = given.empty() ? std::string(" ") : given;
+  const bool spoken = encoding == engines::TextEncoding::kUtf8 ? e.voice->SpeakUtf8(text, kSpeakFlags)
+                                                                : e.voice->Speak(text, kSpeakFlags);
   // A voice whose service is gone says nothing more: the front end hears of it
   // through EngineFailed and goes on with its own voice.
-  if (!e.voice->Speak(text, kSpeakFlags) && !e.voice->Failed()) DefaultBeep();
+  if (!spoken && !e.voice->Failed()) DefaultBeep();
 }
 
 bool Busy(Sapi5Engine& e) {
@@ -138,7 +140,8 @@ bool Sapi5Start(std::int32_t voice, std::int32_t rate, std::int32_t pitch, const
   return Start(S().sapi5, false, voice, rate, pitch, output_file);
 }
 void Sapi5Close() { Close(S().sapi5); }
-void Sapi5Speak(const std::string& cp1252_text) { Speak(S().sapi5, cp1252_text); }
+void Sapi5Speak(const std::string& cp1252_text) { Speak(S().sapi5, cp1252_text, engines::TextEncoding::kCp1252); }
+void Sapi5SpeakUnicode(const std::string& utf8_text) { Speak(S().sapi5, utf8_text, engines::TextEncoding::kUtf8); }
 bool Sapi5Busy() { return Busy(S().sapi5); }
 void Sapi5Silence() { Silence(S().sapi5); }
 bool Sapi5Failed() { return Failed(S().sapi5); }
@@ -147,7 +150,10 @@ bool Sapi54Start(std::int32_t voice, std::int32_t rate, std::int32_t pitch, cons
   return Start(S().sapi54, true, voice, rate, pitch, output_file);
 }
 void Sapi54Close() { Close(S().sapi54); }
-void Sapi54Speak(const std::string& cp1252_text) { Speak(S().sapi54, cp1252_text); }
+void Sapi54Speak(const std::string& cp1252_text) { Speak(S().sapi54, cp1252_text, engines::TextEncoding::kCp1252); }
+void Sapi54SpeakUnicode(const std::string& utf8_text) {
+  Speak(S().sapi54, utf8_text, engines::TextEncoding::kUtf8);
+}
 bool Sapi54Busy() { return Busy(S().sapi54); }
 void Sapi54Silence() { Silence(S().sapi54); }
 bool Sapi54Failed() { return Failed(S().sapi54); }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "engines/sapi5_platform.h"
+#include "engines/text_encoding.h"
 
 namespace txsapi5 {
 
@@ -31,6 +32,8 @@ constexpr std::uint32_t kCloseWaitLimitMs = 3000;
 bool Sapi5Start(std::int32_t voice, std::int32_t rate, std::int32_t pitch, const std::string& output_file);
 void Sapi5Close();
 void Sapi5Speak(const std::string& cp1252_text);
+// The same for a UTF-8 text, handed to the voice as it is.
+void Sapi5SpeakUnicode(const std::string& utf8_text);
 bool Sapi5Busy();
 void Sapi5Silence();
 bool Sapi5Failed();
@@ -38,6 +41,7 @@ bool Sapi5Failed();
 bool Sapi54Start(std::int32_t voice, std::int32_t rate, std::int32_t pitch, const std::string& output_file);
 void Sapi54Close();
 void Sapi54Speak(const std::string& cp1252_text);
+void Sapi54SpeakUnicode(const std::string& utf8_text);
 bool Sapi54Busy();
 void Sapi54Silence();
 bool Sapi54Failed();

@@ -196,6 +196,20 @@ std::string Utf8ToCp1252(std::string_view utf8) {
   return out;
 }
 
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Step step = DecodeUtf8(text, i);
+    if (step.valid)
+      out.append(text.substr(i, step.length));
+    else
+      out += "\xEF\xBF\xBD";  // U+FFFD
+    i += step.length;
+  }
+  return out;
+}
+
 bool IsMultibyteUtf8(std::string_view text) {
   bool multibyte = false;
   for (std::size_t i = 0; i < text.size();) {

@@ -28,6 +28,11 @@ void AppendCodePointAsCp1252(char32_t cp, std::string& out);
 // UTF-8 -> CP1252 with the best fit above. Invalid UTF-8 sequences become a blank.
 std::string Utf8ToCp1252(std::string_view utf8);
 
+// The text with each invalid UTF-8 subpart replaced by U+FFFD, so that it can be
+// handed on as Unicode. Utf8ToCp1252 gives the same result for both (a blank for
+// each subpart), and ASCII bytes stay where they were.
+std::string ValidUtf8(std::string_view text);
+
 // True when the text is valid UTF-8 and holds at least one multi-byte sequence.
 bool IsMultibyteUtf8(std::string_view text);
 

@@ -36,10 +36,15 @@ bool TraceOn() {
 
 void Trace(std::string_view kind, std::string_view cp1252_detail) {
   if (!TraceOn()) return;
+  TraceUtf8(kind, Cp1252ToUtf8(cp1252_detail));
+}
+
+void TraceUtf8(std::string_view kind, std::string_view utf8_detail) {
+  if (!TraceOn()) return;
   std::string line(kind);
-  if (!cp1252_detail.empty()) {
+  if (!utf8_detail.empty()) {
     line += ' ';
-    for (char c : Cp1252ToUtf8(cp1252_detail)) {
+    for (char c : utf8_detail) {
       if (c == '\n')
         line += "\\n";
       else if (c == '\r')

@@ -13,6 +13,8 @@ bool TraceOn();
 // Appends "<kind> <detail>" (or "<kind>" alone) as one line; CP1252 details are
 // written as UTF-8, line breaks inside them as "\n".
 void Trace(std::string_view kind, std::string_view cp1252_detail = {});
+// The same for a UTF-8 detail, written as it is.
+void TraceUtf8(std::string_view kind, std::string_view utf8_detail);
 
 // Tests: trace into this file from now on (empty: off).
 void SetTraceFileForTests(std::string_view path);

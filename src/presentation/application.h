@@ -29,7 +29,8 @@
 //   Shapes: Count, Item(index), HasTitle, Title, Placeholders.
 //   Shape: Name, Id, Type (Office's shape type numbers), HasTextFrame, TextFrame
 //     (an error without one), AlternativeText, HasTable, AnimationSettings,
-//     PlaceholderFormat (an error for a shape whose Type is not 14, placeholder).
+//     PlaceholderFormat (an error for a shape whose Type is not 14, placeholder),
+//     UnicodeAlternativeText (get: AlternativeText as the file has it, UTF-8).
 //   PlaceholderFormat: Type (PowerPoint's numbers: 1 title, 2 body, 3 centred
 //     title, 4 subtitle, 7 object, 8 chart, 10 media, 11 diagram, 12 table,
 //     13 slide number, 14 header, 15 footer, 16 date, 18 picture, -2 any other).
@@ -37,12 +38,15 @@
 //     Length]) -> TextRange, AnimationStep (get: the click step of the show at
 //     which the range's first paragraph appears; 0 when it is visible as the slide
 //     appears, 1 for the first click: the same steps the show's
-//     SlideShowNextBuild events count).
+//     SlideShowNextBuild events count), UnicodeText (get: Text as the file has
+//     it, UTF-8, with other alphabets and signs CP1252 lacks; its CR, VT and tabs
+//     stand where Text has them, so its paragraphs are Text's).
 //   AnimationSettings: Animate, TextLevelEffect, AnimationOrder.
 // Every shape kind answers HasTextFrame, AlternativeText and its animation
 // settings without an error. A slide's Shapes list the title placeholder first,
 // then the other shapes in document order with groups walked into (see
-// presentation.h). Texts are CP1252.
+// presentation.h). Texts are CP1252, but for the two Unicode members (invalid
+// UTF-8 in the file is U+FFFD there).
 //
 // Events (the default source interface of the application's coclass), each with
 // one argument, a dispatch reference: PresentationOpen(Presentation),

@@ -48,47 +48,66 @@ int IndexArgument(const Variant& value, std::size_t count) {
 
 using ShapeList = std::shared_ptr<const std::vector<Shape>>;
 
-// TextRange: a text, with its paragraphs (separated by CR) and the click step at
-// which each appears (absent: all visible from the slide's start).
+// The paragraphs of a text (separated by CR); an empty text is one empty paragraph.
+std::vector<std::string> SplitParagraphs(const std::string& text) {
+  std::vector<std::string> paragraphs(1);
+  for (char c : text) {
+    if (c == '\r') paragraphs.emplace_back();
+    else paragraphs.back() += c;
+  }
+  return paragraphs;
+}
+
+// TextRange: a text, with its paragraphs (separated by CR), the click step at
+// which each appears (absent: all visible from the slide's start) and the file's
+// own UTF-8 text when CP1252 lost something of it (empty: the text says it all).
 class TextRangeObject final : public ModelObject {
  public:
-  explicit TextRangeObject(std::string text, std::vector<int> steps = {})
-      : text_(std::move(text)), steps_(std::move(steps)) {
+  TextRangeObject(std::string text, std::string unicode, std::vector<int> steps = {})
+      : text_(std::move(text)), unicode_(std::move(unicode)), steps_(std::move(steps)) {
     Members().Property("Text", 1, [this](Arguments) { return Variant(text_); });
     Members().Property("Length", 2, [this](Arguments) {
       return Variant(static_cast<std::int32_t>(text_.size()));
     });
     // Paragraphs(Start[, Length]): paragraphs counted from 1; without arguments, all.
     Members().Method("Paragraphs", 3, Arity(0, 2), [this](Arguments args) {
-      std::vector<std::string> paragraphs(1);
-      for (char c : text_) {
-        if (c == '\r') paragraphs.emplace_back();
-        else paragraphs.back() += c;
-      }
-      if (args.size() == 0) return Object<TextRangeObject>(text_, steps_);
+      if (args.size() == 0) return Object<TextRangeObject>(text_, unicode_, steps_);
+      const std::vector<std::string> paragraphs = SplitParagraphs(text_);
+      // CR stands in the original where it stands in the CP1252 form.
+      std::vector<std::string> originals;
+      if (!unicode_.empty()) originals = SplitParagraphs(unicode_);
+      if (originals.size() != paragraphs.size()) originals.clear();
       const int count = static_cast<int>(paragraphs.size());
       const long long start = args[0].AsInteger();
       const long long length = args.size() > 1 ? args[1].AsInteger() : 1;
       const int first = static_cast<int>(std::max(1LL, start));
       const int last = static_cast<int>(std::min<long long>(count, start + length - 1));
-      std::string joined;
+      std::string joined, joined_unicode;
       std::vector<int> steps;
       for (int i = first; i <= last; ++i) {
-        if (!joined.empty()) joined += '\r';
+        if (!joined.empty()) {
+          joined += '\r';
+          joined_unicode += '\r';
+        }
         joined += paragraphs[i - 1];
+        if (!originals.empty()) joined_unicode += originals[i - 1];
         if (static_cast<std::size_t>(i) <= steps_.size()) steps.push_back(steps_[i - 1]);
       }
-      return Object<TextRangeObject>(std::move(joined), std::move(steps));
+      if (originals.empty()) joined_unicode.clear();
+      return Object<TextRangeObject>(std::move(joined), UnicodeIfLost(joined_unicode, joined), std::move(steps));
     });
     // The click step at which the range's first paragraph appears: 0 when it is
     // visible as the slide appears, 1 for the first click, and so on.
     Members().Property("AnimationStep", 4, [this](Arguments) {
       return Variant(static_cast<std::int32_t>(steps_.empty() ? 0 : steps_.front()));
     });
+    // The text as the file has it (UTF-8), for a reader that can speak Unicode.
+    Members().Property("UnicodeText", 5, [this](Arguments) { return Variant(UnicodeOf(text_, unicode_)); });
   }
 
  private:
   std::string text_;
+  std::string unicode_;
   std::vector<int> steps_;
 };
 
@@ -96,8 +115,9 @@ class TextFrameObject final : public ModelObject {
  public:
   explicit TextFrameObject(std::shared_ptr<const Shape> shape) : shape_(std::move(shape)) {
     Members().Property("HasText", 1, [this](Arguments) { return Tri(!shape_->text.empty()); });
-    Members().Property("TextRange", 2,
-                       [this](Arguments) { return Object<TextRangeObject>(shape_->text, Steps()); });
+    Members().Property("TextRange", 2, [this](Arguments) {
+      return Object<TextRangeObject>(shape_->text, shape_->unicode_text, Steps());
+    });
   }
 
  private:
@@ -180,6 +200,10 @@ class ShapeObject final : public ModelObject {
     Members().Property("HasTable", 7, [this](Arguments) { return Tri(shape_->kind == ShapeKind::kTable); });
     Members().Property("AnimationSettings", 8,
                        [this](Arguments) { return Object<AnimationSettingsObject>(shape_); });
+    // The description as the file has it (UTF-8).
+    Members().Property("UnicodeAlternativeText", 10, [this](Arguments) {
+      return Variant(UnicodeOf(shape_->alternative_text, shape_->unicode_alternative_text));
+    });
     // As in PowerPoint, an error for a shape that is not a placeholder (Type 14).
     Members().Property("PlaceholderFormat", 9, [this](Arguments) {
       if (!shape_->is_placeholder) Fail(E_FAIL, "esta forma não é um espaço reservado"_cp1252);

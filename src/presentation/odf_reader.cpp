@@ -239,7 +239,9 @@ class PageReader {
     shape.name = Cp(budget_.Text(node.attribute("draw:name").value()));
     std::string alt = budget_.Text(Child(node, "desc").text().get());
     if (alt.empty()) alt = budget_.Text(Child(node, "title").text().get());
-    shape.alternative_text = Cp(LineBreaksAsCr(alt));
+    alt = LineBreaksAsCr(alt);
+    shape.alternative_text = Cp(alt);
+    shape.unicode_alternative_text = UnicodeIfLost(alt, shape.alternative_text);
     shape.group_depth = depth;
     const std::string_view cls = node.attribute("presentation:class").value();
     const bool placeholder = !cls.empty();
@@ -281,6 +283,7 @@ class PageReader {
     }
     if (XmlTrueValue(node.attribute("presentation:placeholder").value())) text.clear();
     shape.text = Cp(text);
+    shape.unicode_text = UnicodeIfLost(text, shape.text);
     shapes_.push_back(std::move(shape));
     nodes_.push_back(where);
   }

@@ -279,7 +279,9 @@ class SlideReader {
     shape.name = Cp(budget_.Text(cnv.attribute("name").value()));
     std::string_view alt = cnv.attribute("descr").value();
     if (alt.empty()) alt = cnv.attribute("title").value();
-    shape.alternative_text = Cp(LineBreaksAsCr(budget_.Text(alt)));
+    const std::string alt_text = LineBreaksAsCr(budget_.Text(alt));
+    shape.alternative_text = Cp(alt_text);
+    shape.unicode_alternative_text = UnicodeIfLost(alt_text, shape.alternative_text);
     shape.group_depth = depth;
     const PlaceholderInfo ph = Placeholder(nv);
     std::string text;
@@ -327,6 +329,7 @@ class SlideReader {
       shape.kind = ShapeKind::kPlaceholder;
     }
     shape.text = Cp(text);
+    shape.unicode_text = UnicodeIfLost(text, shape.text);
     shapes_.push_back(std::move(shape));
   }
 

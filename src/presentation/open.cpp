@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/cp1252.h"
 #include "platform/cp1252_literal.h"
 #include "presentation/readers.h"
 
@@ -41,6 +42,16 @@ OpenError::OpenError(OpenFailure reason, std::string file, std::string detail)
       reason_(reason),
       file_(std::move(file)),
       message_(FailureMessage(reason)) {}
+
+std::string UnicodeIfLost(std::string_view utf8, const std::string& cp1252) {
+  std::string unicode = platform::ValidUtf8(utf8);
+  if (unicode == platform::Cp1252ToUtf8(cp1252)) unicode.clear();
+  return unicode;
+}
+
+std::string UnicodeOf(const std::string& cp1252, const std::string& unicode) {
+  return unicode.empty() ? platform::Cp1252ToUtf8(cp1252) : unicode;
+}
 
 int TextLevelEffect(const Shape& shape) {
   if (!shape.has_text_frame || shape.text.empty()) return 0;

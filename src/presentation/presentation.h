@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace presentation {
@@ -83,6 +84,12 @@ struct Shape {
   // tabs kept, fields by their cached text; CP1252 with best fit.
   std::string text;
   std::string alternative_text;  // CP1252, line breaks as CR
+  // The file's own text (UTF-8, invalid sequences as U+FFFD) of `text` and of
+  // `alternative_text`, kept only when CP1252 lost something of it (another
+  // alphabet, a sign without a fit); empty when the CP1252 form says it all.
+  // Control characters (CR, VT, tab) stand where they stand in the CP1252 form.
+  std::string unicode_text;
+  std::string unicode_alternative_text;
   int group_depth = 0;  // 0 at the slide's top level
   // Animation: whether the shape has an effect in the main sequence, the click
   // step of its first effect (0 when none), its build and the paragraphs built.
@@ -100,6 +107,14 @@ struct Shape {
 // whole-shape build or a shape without text; the build level for a build by
 // paragraph; 16 for all paragraphs at once; -2 for a custom build.
 int TextLevelEffect(const Shape& shape);
+
+// The UTF-8 text a shape's text or description was read from, as
+// Shape::unicode_text keeps it: `utf8` made valid, or empty when it is just the
+// UTF-8 form of `cp1252` (its CP1252 form).
+std::string UnicodeIfLost(std::string_view utf8, const std::string& cp1252);
+// The UTF-8 original of a CP1252 text kept with UnicodeIfLost: `unicode` when
+// kept, else the CP1252 text in UTF-8.
+std::string UnicodeOf(const std::string& cp1252, const std::string& unicode);
 
 // The click step at which a paragraph (0-based) of a shape's text appears: the
 // step of its own entrance when it has one; for a text built by paragraph, all

@@ -33,6 +33,22 @@ bool HasPictureExtension(std::string_view text) {
   return false;
 }
 
+// A description's lines joined by a blank (line breaks of every kind).
+std::string JoinLines(std::string_view description) {
+  std::string joined;
+  bool blank = false;
+  for (const char c : description) {
+    if (c == '\r' || c == '\n' || c == '\v') {
+      blank = !joined.empty();
+      continue;
+    }
+    if (blank) joined += ' ';
+    blank = false;
+    joined += c;
+  }
+  return joined;
+}
+
 }  // namespace
 
 bool DescriptionIsFileName(std::string_view description) {
@@ -57,22 +73,16 @@ void QueueDescription(std::string_view description) {
     QueueTextLines("ALT:", description);
     return;
   }
-  if (DescriptionIsFileName(description)) {
+  const std::string cp1252 = Cp1252Form(description);
+  if (DescriptionIsFileName(cp1252)) {
     QueueTextLines("ALT:", "");
     return;
   }
-  // One item, so that the word "Figura" comes once: its lines joined by a blank.
-  std::string joined;
-  bool blank = false;
-  for (const char c : description) {
-    if (c == '\r' || c == '\n' || c == '\v') {
-      blank = !joined.empty();
-      continue;
-    }
-    if (blank) joined += ' ';
-    blank = false;
-    joined += c;
-  }
+  // One item, so that the word "Figura" comes once: its lines joined by a
+  // blank, and so are those of its original.
+  std::string joined = JoinLines(cp1252);
+  if (description.find('\0') != std::string_view::npos)
+    joined = WithOriginalText(joined, JoinLines(UnicodeForm(description)));
   if (!joined.empty()) QueueTextLines("ALT:", joined);
 }
 

@@ -15,6 +15,10 @@
 //   show (a slide number that names no slide; a looping show back at its
 //   first slide, queued just before that slide's "SLD:"), "FIM:" the end of the
 //   show.
+// The payload of a "TXT:", "BLD:" or "ALT:" line that holds letters of a script
+// CP1252 cannot hold (Cyrillic, Greek, Arabic, Hebrew, Japanese...) carries,
+// with OUTROSALFABETOS=SIM, the presentation's own text of the line after its
+// CP1252 form: "<CP1252>\0<UTF-8>" (see WithOriginalText).
 //
 // Everything runs on one thread: events arrive while the main loop (or a
 // speaking loop) pumps messages, so the handler may clear and refill the queue
@@ -65,6 +69,11 @@ struct ReadingOptions {
   // has read the slide (or the build step) to its end; NAO: it comes at the
   // slide's time, cutting the reading short.
   bool wait_for_reading = true;
+  // OUTROSALFABETOS=SIM: a line in a script the built-in voice cannot speak is
+  // heard in it by an outside engine that takes Unicode, and as "texto em outro
+  // alfabeto" with any other voice; NAO: its CP1252 form (blanks in place of the
+  // script), as the CP1252 texts have it.
+  bool other_alphabets = true;
 };
 // The options from the settings; a key missing or not understood keeps its default.
 ReadingOptions ReadReadingOptions();
@@ -141,7 +150,8 @@ void StartPowerPoint();
 void QuitPowerPoint();
 // Appends `text` to the queue line by line with `tag`: one item per non-empty
 // paragraph (carriage return), line feeds dropped, a vertical tab as a blank,
-// "TAB:" before a line holding a tab; an empty text gives the bare tag.
+// "TAB:" before a line holding a tab; an empty text gives the bare tag. A line
+// with its original (see WithOriginalText) keeps it: "<tag><CP1252>\0<UTF-8>".
 void QueueTextLines(std::string_view tag, std::string_view text);
 // True when a description is nothing but a file name, a path or an address
 // ("C:\\fotos\\praia.jpg", "foto (2).png", "https://.../a.gif").
@@ -150,6 +160,35 @@ bool DescriptionIsFileName(std::string_view description);
 // item (its lines joined by a blank), and one that is only a file name is the
 // bare item, heard as "Figura sem descrição".
 void QueueDescription(std::string_view description);
+// ---- Other alphabets (OUTROSALFABETOS=SIM) ---------------------------------------------
+// A text being queued may carry the presentation's own text: each paragraph
+// (between CR) whose original holds a letter, digit or mark of a script CP1252
+// cannot hold is "<CP1252>\0<UTF-8>", the other paragraphs their CP1252 form
+// alone. A presentation's text holds no NUL (the application drops a file's
+// NUL characters), and one would become a blank here; CR, VT, tabs and line
+// feeds stand in the UTF-8 where they stand in the CP1252 form, so such texts
+// still join and split at CR and their lines queue as before. Accented Latin
+// letters CP1252 holds, or fits (ő as ö), are not another script; neither are
+// signs, pictographs and blanks CP1252 lacks (they stay blanks as before).
+//
+// `cp1252` (a TextRange.Text, an AlternativeText) with its `utf8` original (the
+// matching UnicodeText); the CP1252 text alone when the two disagree.
+std::string WithOriginalText(std::string_view cp1252, std::string_view utf8);
+// Such a text without its originals; and in UTF-8, each paragraph its original
+// or its CP1252 form converted.
+std::string Cp1252Form(std::string_view text);
+std::string UnicodeForm(std::string_view text);
+// The line (UTF-8) as the built-in voice can say it, in CP1252: the words "texto
+// em outro alfabeto" in place of its first run of another script, later runs left
+// out. A run goes from a character of another script to the last one before a
+// letter or digit CP1252 holds, blanks, punctuation and signs between them
+// included ("Москва, Россия é" is heard "texto em outro alfabeto é").
+std::string SpokenForm(std::string_view utf8_line);
+// Writes and speaks an item's line: one with its original through
+// txwin::WriteLineAndSpeakUnicode (the original to an engine that takes
+// Unicode, its spoken form to the console and to any other voice).
+void WriteLineAndSpeakItem(std::string_view payload);
+
 // ---- Notices (only with AVISOS=SIM) ---------------------------------------------------
 // "PPDANIF" when the opened presentation says it is Damaged.
 void AnnounceDamage(const automation::Variant& presentation);

@@ -112,7 +112,7 @@ void ProcessNextItem() {
   s.ItemQueue.pop_front();
   const std::string_view tag = std::string_view(item).substr(0, 4);
   const std::string_view payload = item.size() > 4 ? std::string_view(item).substr(4) : std::string_view();
-  platform::Trace("item", item);
+  platform::Trace("item", Cp1252Form(item));
   PlayLeadSilence();
   if (tag == "SLD:") {
     if (!PlayPromptIfAny("PPNOVO")) txwin::SpeakText("Novo sláide"_cp1252);
@@ -122,9 +122,9 @@ void ProcessNextItem() {
   } else if (tag == "TXT:") {
     if (!PlayPromptIfAny("PPTXT")) txwin::Click();
     txwin::WaitWhileSpeechBusy();
-    txwin::WriteLineAndSpeak(payload);
+    WriteLineAndSpeakItem(payload);
   } else if (tag == "BLD:") {
-    txwin::WriteLineAndSpeak(payload);
+    WriteLineAndSpeakItem(payload);
     PlayPromptIfAny("PPBLD");
   } else if (tag == "ALT:") {
     if (s.Options.figure_descriptions && payload.empty()) {
@@ -134,7 +134,7 @@ void ProcessNextItem() {
     } else {
       // "Figura" first, so that a description is not taken for the slide's text.
       if (!PlayPromptIfAny("PPALT") && s.Options.figure_descriptions) txwin::SpeakText("Figura");
-      txwin::WriteLineAndSpeak(payload);
+      WriteLineAndSpeakItem(payload);
     }
   } else if (tag == "MSG:") {
     txwin::Beep();

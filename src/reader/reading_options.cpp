@@ -1,6 +1,6 @@
 // The reader's own settings of section [KELBRIS]: how a slide's empty shapes, its
-// footers, its builds and its descriptions are read, whether the reader gives
-// notices and whether a timed slide waits for its reading.
+// footers, its builds, its descriptions and other alphabets are read, whether
+// the reader gives notices and whether a timed slide waits for its reading.
 #include <string>
 
 #include "reader/kelbris.h"
@@ -34,6 +34,7 @@ ReadingOptions ReadReadingOptions() {
   options.figure_descriptions = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "DESCRICOES")) != 'S';
   options.notices = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "AVISOS")) != 'N';
   options.wait_for_reading = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "ESPERARLEITURA")) != 'N';
+  options.other_alphabets = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "OUTROSALFABETOS")) != 'N';
   return options;
 }
 

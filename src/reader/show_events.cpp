@@ -41,35 +41,50 @@ void ResetReaderForTests() {
   state = ReaderState();
 }
 
-void QueueTextLines(std::string_view tag, std::string_view text) {
-  ReaderState& s = State();
-  if (text.empty()) {
-    s.ItemQueue.emplace_back(tag);
-    return;
-  }
+namespace {
+
+// The line of one paragraph: line feeds dropped, a vertical tab as a blank, tabs
+// left out (and queued as "TAB:" when `queue_tabs`).
+std::string LineOf(std::string_view paragraph, bool queue_tabs) {
   std::string line;
-  const std::string all = std::string(text) + "\r\n";
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const char c = all[i];
+  for (const char c : paragraph) {
     switch (c) {
       case '\t':
-        s.ItemQueue.emplace_back("TAB:");
+        if (queue_tabs) State().ItemQueue.emplace_back("TAB:");
         break;
       case '\n':
         break;
       case '\v':
         line += ' ';
         break;
-      case '\r':
-        if (!line.empty()) {
-          s.ItemQueue.push_back(std::string(tag) + line);
-          line.clear();
-        }
-        if (i + 1 < all.size() && all[i + 1] == '\n') ++i;
-        break;
       default:
         line += c;
     }
+  }
+  return line;
+}
+
+}  // namespace
+
+void QueueTextLines(std::string_view tag, std::string_view text) {
+  ReaderState& s = State();
+  if (text.empty()) {
+    s.ItemQueue.emplace_back(tag);
+    return;
+  }
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = std::min(text.find('\r', begin), text.size());
+    const std::string_view paragraph = text.substr(begin, end - begin);
+    const std::size_t nul = paragraph.find('\0');
+    std::string line = LineOf(paragraph.substr(0, nul), true);
+    if (!line.empty()) {
+      // The line's original goes with it (its tabs are the same ones).
+      if (nul != std::string_view::npos) line += '\0' + LineOf(paragraph.substr(nul + 1), false);
+      s.ItemQueue.push_back(std::string(tag) + line);
+    }
+    if (end >= text.size()) break;
+    begin = end + 1;
   }
 }
 
@@ -87,6 +102,18 @@ bool IsFooter(const Variant& shape) {
   if (Get(shape, "Type").AsInteger() != 14) return false;
   const std::int32_t type = Get(Get(shape, "PlaceholderFormat"), "Type").AsInteger();
   return type == 13 || type == 15 || type == 16;
+}
+
+// A text of the walk (a range's Text, a shape's AlternativeText) with its
+// originals when other alphabets are read (`unicode_member` gives them). An
+// application without that member leaves the text as it is.
+std::string WithOriginals(const Variant& object, std::string text, const char* unicode_member, bool other_alphabets) {
+  if (!other_alphabets || text.empty()) return text;
+  try {
+    return WithOriginalText(text, Get(object, unicode_member).AsText());
+  } catch (const automation::AutomationError&) {
+    return text;
+  }
 }
 
 // Build steps kept for one slide; a later step is read with this one.
@@ -145,7 +172,7 @@ void WalkSlide() {
       if (animate) animated = Get(Get(shape, "AnimationSettings"), "TextLevelEffect").AsInteger() > 0;
       if (Get(shape, "HasTextFrame").AsBool()) {
         const Variant range = Get(Get(shape, "TextFrame"), "TextRange");
-        std::string text = Get(range, "Text").AsText();
+        std::string text = WithOriginals(range, Get(range, "Text").AsText(), "UnicodeText", options.other_alphabets);
         // By paragraph: what is visible now is read now, the rest at its step.
         bool any_later = false;
         if (options.builds == BuildReading::kParagraph && animate)
@@ -166,7 +193,8 @@ void WalkSlide() {
         } else if (options.figure_descriptions && BlankText(text) &&
                    !Get(shape, "AlternativeText").AsText().empty()) {
           // A shape filled with a picture, or a box left empty, told by its description.
-          QueueDescription(Get(shape, "AlternativeText").AsText());
+          QueueDescription(WithOriginals(shape, Get(shape, "AlternativeText").AsText(), "UnicodeAlternativeText",
+                                         options.other_alphabets));
         } else if (!options.empty_shapes && BlankText(text)) {
           // A shape with nothing to read (a rectangle, a line, an empty box)
           // would be heard as a click alone.
@@ -180,7 +208,8 @@ void WalkSlide() {
       } else {
         // Pictures, charts and other shapes without text are heard by their
         // description when they have one; they have nothing to build.
-        const std::string alt = Get(shape, "AlternativeText").AsText();
+        const std::string alt = WithOriginals(shape, Get(shape, "AlternativeText").AsText(),
+                                              "UnicodeAlternativeText", options.other_alphabets);
         if (!alt.empty()) QueueDescription(alt);
       }
     }

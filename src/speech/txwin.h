@@ -54,6 +54,13 @@ void StopSpeech();
 void SpellText(std::string_view text);
 void WriteAndSpeak(std::string_view text);
 void WriteLineAndSpeak(std::string_view text);
+// A line that holds other alphabets (a presentation's own text): an outside
+// engine that takes Unicode gets `utf8_text` as it is; the built-in voice, and an
+// engine that takes CP1252 only, speak `cp1252_text`, the line as they can say
+// it (also what the built-in voice says when the engine gives up on it).
+void SpeakUnicode(std::string_view cp1252_text, std::string_view utf8_text);
+// WriteLineAndSpeak of such a line: the console shows `cp1252_text`.
+void WriteLineAndSpeakUnicode(std::string_view cp1252_text, std::string_view utf8_text);
 void SpeakPunctuation(std::string_view text);
 void PauseUnlessKey(std::int32_t milliseconds);
 std::string UpperText(std::string_view text);

@@ -184,7 +184,10 @@ void StopSpeech() {
     platform::msgq::PostMessage(TxCrt::ConsoleWindow(), platform::WM_SPEECH_STOPPED, 0, 0);
 }
 
-void SpeakText(std::string_view text) {
+namespace {
+
+// SpeakText, with the line's UTF-8 form for an engine that takes it (empty: none).
+void SpeakEitherForm(std::string_view text, std::string_view utf8_text) {
   // What the console needs the person to hear (its terminal is too small to show
   // the whole screen) is said first, once.
   if (const std::string notice = TxCrt::TakeSpokenNotice(); !notice.empty()) SpeakText(notice);
@@ -196,15 +199,28 @@ void SpeakText(std::string_view text) {
       return;
     }
     if (!TxCrt::KeyWaiting()) {
-      platform::Trace("engine", text);
       s.engine_text.assign(text);
-      txsapglb::EngineSpeak(s.engine_text);
+      if (!utf8_text.empty() && txsapglb::EngineTakesUnicode()) {
+        platform::TraceUtf8("engine", utf8_text);
+        txsapglb::EngineSpeakUnicode(std::string(utf8_text));
+      } else {
+        platform::Trace("engine", text);
+        txsapglb::EngineSpeak(s.engine_text);
+      }
       s.wait_armed = true;
       DropFailedEngine();  // speaks this text with the built-in voice if the engine gave up on it
     }
     return;
   }
   SpeakBuiltIn(text);
+}
+
+}  // namespace
+
+void SpeakText(std::string_view text) { SpeakEitherForm(text, {}); }
+
+void SpeakUnicode(std::string_view cp1252_text, std::string_view utf8_text) {
+  SpeakEitherForm(cp1252_text, utf8_text);
 }
 
 void SpeakPunctuation(std::string_view text) {
@@ -252,6 +268,13 @@ void WriteAndSpeak(std::string_view text) {
 
 void WriteLineAndSpeak(std::string_view text) {
   WriteAndSpeak(text);
+  TxCrt::WriteToConsole("\r\n");
+}
+
+void WriteLineAndSpeakUnicode(std::string_view cp1252_text, std::string_view utf8_text) {
+  TxCrt::WriteToConsole(cp1252_text);
+  TxCrt::KeyWaiting();
+  SpeakUnicode(cp1252_text, utf8_text);
   TxCrt::WriteToConsole("\r\n");
 }
 

@@ -62,12 +62,13 @@ class FakeTts final : public txsapi4::TtsPlatform {
     return !fail_select;
   }
   void DropCentral() override { calls.push_back("drop central"); }
-  bool TextData(const char* text, std::size_t length, txsapi4::ITTSBufNotifySink* sink) override {
+  bool TextData(const char* text, std::size_t length, engines::TextEncoding encoding,
+                txsapi4::ITTSBufNotifySink* sink) override {
     buf_sink_ = sink;
     text_generation = channel_.Generation();
     if (fail_text) return false;
     texts.emplace_back(text, length - 1);
-    calls.push_back("text " + std::to_string(length));
+    calls.push_back("text " + std::to_string(length) + (encoding == engines::TextEncoding::kUtf8 ? " utf8" : ""));
     return true;
   }
   bool AudioReset() override {
@@ -157,6 +158,10 @@ class FakeVoice final : public txsapi5::VoicePlatform {
   void CloseFileStream() override { calls.push_back("close file"); }
   bool Speak(const std::string& text, std::int32_t flags) override {
     calls.push_back("speak '" + text + "' " + std::to_string(flags));
+    return !fail_speak;
+  }
+  bool SpeakUtf8(const std::string& text, std::int32_t flags) override {
+    calls.push_back("speak-utf8 '" + text + "' " + std::to_string(flags));
     return !fail_speak;
   }
   bool WaitSpeakComplete(std::uint32_t timeout_ms) override {

@@ -110,6 +110,26 @@ TEST_P(EspeakEnginesTest, SpeaksPortugueseUntilTheEnd) {
   EXPECT_EQ(stream.pending(), 0u);
 }
 
+// A line in another alphabet: its CP1252 form is blanks, nothing to say; handed
+// over in UTF-8 the library speaks it.
+TEST_P(EspeakEnginesTest, SpeaksAnotherAlphabetHandedOverInUtf8) {
+  ASSERT_TRUE(EngineStart(1, 0, 0, GetParam(), ""));
+  ASSERT_TRUE(EngineTakesUnicode());
+  EngineSpeak("      ");  // "Москва" in CP1252
+  ASSERT_TRUE(PlayUntilQuiet());
+  std::size_t before = 0;
+  for (std::size_t s = 0; s < audio_.stream_count(); ++s) before += audio_.stream(s).blocks().size();
+  EXPECT_EQ(before, 0u);
+  EngineSpeakUnicode("Москва");
+  ASSERT_TRUE(PlayUntilQuiet());
+  ASSERT_GT(audio_.stream_count(), 0u);
+  bool sound = false;
+  for (const auto& b : audio_.last_stream().blocks())
+    for (std::size_t i = 0; i + 1 < b.bytes.size(); i += 2)
+      if (b.bytes[i] != 0 || b.bytes[i + 1] != 0) sound = true;
+  EXPECT_TRUE(sound);
+}
+
 TEST_P(EspeakEnginesTest, SilenceStopsAtOnceAndNothingLateFollows) {
   ASSERT_TRUE(EngineStart(1, 0, 0, GetParam(), ""));
   std::string long_text;

@@ -73,6 +73,18 @@ TEST_F(SpeechdVoiceTest, CompleteOnceEveryMessageEnded) {
   EXPECT_EQ(voice_.ended(), 2u);
 }
 
+// The service takes UTF-8: a CP1252 text is converted, a UTF-8 one sent as it
+// is; blanks alone are not sent.
+TEST_F(SpeechdVoiceTest, TextsGoToTheServiceInUtf8) {
+  ASSERT_TRUE(voice_.Speak("ol\xe1", 17));
+  ASSERT_TRUE(voice_.SpeakUtf8("Москва é", 17));
+  ASSERT_TRUE(voice_.SpeakUtf8(" \r\n", 17));
+  EXPECT_EQ(client_.calls, (std::vector<std::string>{"open", "say olá", "say Москва é"}));
+  client_.Report(1, MessageEnd::kEnded);
+  client_.Report(2, MessageEnd::kEnded);
+  EXPECT_TRUE(Complete());
+}
+
 TEST_F(SpeechdVoiceTest, AnEndReportedBeforeSpeakReturnsCompletesIt) {
   client_.end_before_return = true;
   ASSERT_TRUE(voice_.Speak("curto", 17));

@@ -6,6 +6,7 @@
 #include "support/headless_console.h"
 #include "console/txcrt.h"
 #include "engines/fake_engine.h"
+#include "engines/linux_engines.h"
 #include "engines/txsapglb.h"
 #include "platform/message_queue.h"
 #include "platform/paths.h"
@@ -43,6 +44,29 @@ TEST_F(SelectorTest, TypeCodesChooseTheirEngine) {
               (std::vector<std::string>{"start 1,2,3,", "busy 1", "speak ol\xe1", "silence", "close"}))
         << c.type;
   }
+}
+
+// The SAPI engines take UTF-8 (a presentation's other alphabets), Marela CP1252
+// only: a UTF-8 text reaches only an engine that takes it.
+TEST_F(SelectorTest, UnicodeTextReachesOnlyAnEngineThatTakesIt) {
+  EXPECT_NE(kSapi4Engine.speak_unicode, nullptr);
+  EXPECT_NE(kSapi5Engine.speak_unicode, nullptr);
+  EXPECT_NE(kSapi54Engine.speak_unicode, nullptr);
+  const struct {
+    bool unicode;
+    std::vector<std::string> calls;
+  } cases[] = {{true, {"speak-unicode Москва"}}, {false, {}}};
+  for (const auto& c : cases) {
+    ResetSelectorForTests();
+    InstallFakeEngine(EngineKind::Sapi5, c.unicode);
+    ASSERT_TRUE(EngineStart(1, 0, 0, 5, ""));
+    EXPECT_EQ(EngineTakesUnicode(), c.unicode);
+    FakeEngine().calls.clear();
+    EngineSpeakUnicode("Москва");
+    EXPECT_EQ(FakeEngine().calls, c.calls) << c.unicode;
+  }
+  ResetSelectorForTests();
+  EXPECT_FALSE(EngineTakesUnicode());  // nothing plugged in
 }
 
 TEST_F(SelectorTest, AnEngineNotAvailableFailsToStartButKeepsTheType) {

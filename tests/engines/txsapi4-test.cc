@@ -147,6 +147,29 @@ TEST_F(Sapi4Test, LongTextsGoInPiecesCutAtBlanks) {
   EXPECT_EQ(fake_.texts[2].size(), 130000 - 2 * kTextBufferSize);
 }
 
+// A UTF-8 text is handed over as it is, trimmed like any other; a long one
+// without blanks is never cut inside a character.
+TEST_F(Sapi4Test, AUnicodeTextIsHandedOverUnchangedInWholeCharacters) {
+  Started();
+  Sapi4SpeakUnicode("  Москва é a capital\r\n");
+  EXPECT_EQ(fake_.texts, std::vector<std::string>{"Москва é a capital"});
+  EXPECT_EQ(fake_.calls, std::vector<std::string>{"text " + std::to_string(std::string("Москва é a capital").size() + 1) +
+                                                  " utf8"});
+  fake_.texts.clear();
+  std::string long_text = "a";
+  while (long_text.size() < 2 * kTextBufferSize) long_text += "Ж";  // two bytes each, after one
+  Sapi4SpeakUnicode(long_text);
+  ASSERT_EQ(fake_.texts.size(), 3u);
+  std::string joined;
+  for (const std::string& t : fake_.texts) {
+    EXPECT_LE(t.size(), kTextBufferSize);
+    EXPECT_NE(static_cast<unsigned char>(t[0]) & 0xC0, 0x80) << "a piece starts inside a character";
+    joined += t;
+  }
+  EXPECT_EQ(joined, long_text);
+  EXPECT_EQ(fake_.texts[0].size(), kTextBufferSize - 1);
+}
+
 TEST_F(Sapi4Test, SinksCountTextsAndAudio) {
   Started();
   fake_.Notify(FakeTts::kDone);  // a done with nothing pending stays at 0

@@ -27,6 +27,7 @@ struct Ops {
   void (*speak)(const std::string&);
   bool (*busy)();
   void (*silence)();
+  void (*speak_unicode)(const std::string&);
 };
 
 class Sapi5Test : public ::testing::TestWithParam<bool> {  // true: SAPI 5.4
@@ -35,8 +36,8 @@ class Sapi5Test : public ::testing::TestWithParam<bool> {  // true: SAPI 5.4
     test_support::StartHeadlessConsole();
     UsePlatformsForTests(GetParam(), &speaker_, &file_);
     CountDefaultBeepsForTests(&beeps_);
-    ops_ = GetParam() ? Ops{Sapi54Start, Sapi54Close, Sapi54Speak, Sapi54Busy, Sapi54Silence}
-                      : Ops{Sapi5Start, Sapi5Close, Sapi5Speak, Sapi5Busy, Sapi5Silence};
+    ops_ = GetParam() ? Ops{Sapi54Start, Sapi54Close, Sapi54Speak, Sapi54Busy, Sapi54Silence, Sapi54SpeakUnicode}
+                      : Ops{Sapi5Start, Sapi5Close, Sapi5Speak, Sapi5Busy, Sapi5Silence, Sapi5SpeakUnicode};
   }
   void TearDown() override {
     speaker_.complete = file_.complete = true;
@@ -168,6 +169,20 @@ TEST_P(Sapi5Test, SpeaksAsynchronouslyAndABlankForAnEmptyText) {
   EXPECT_EQ(beeps_, 0);
   speaker_.fail_speak = true;
   ops_.speak("perdido");
+  EXPECT_EQ(beeps_, 1);
+}
+
+// A UTF-8 text reaches the voice as it is, through its UTF-8 entry; the CP1252
+// entry is left as it was.
+TEST_P(Sapi5Test, AUnicodeTextReachesTheVoiceUnchanged) {
+  Started();
+  ops_.speak_unicode("Москва é a capital");
+  ops_.speak_unicode("");
+  ops_.speak("ol\xe1");
+  EXPECT_EQ(speaker_.calls, (std::vector<std::string>{"speak-utf8 'Москва é a capital' 17", "speak-utf8 ' ' 17",
+                                                      "speak 'ol\xe1' 17"}));
+  speaker_.fail_speak = true;
+  ops_.speak_unicode("Москва");
   EXPECT_EQ(beeps_, 1);
 }
 

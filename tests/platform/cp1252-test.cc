@@ -111,6 +111,23 @@ TEST(Utf8ToCp1252, EachMaximalBadSubpartIsOneBlank) {
   }
 }
 
+// Each bad subpart becomes one U+FFFD; valid text is left as it is, and the
+// CP1252 form of the result is that of the input.
+TEST(ValidUtf8, ReplacesEachBadSubpartAndKeepsTheCp1252Form) {
+  const FitCase cases[] = {
+      {"valid", "Москва é\r\tx", "Москва é\r\tx"},
+      {"lone continuation", "a\x80" "b", "a\xEF\xBF\xBD" "b"},
+      {"overlong two-byte", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"truncated four-byte at end", "x\xF0\x9F\x98", "x\xEF\xBF\xBD"},
+      {"lead followed by lead", "\xC3\xC3\xA7", "\xEF\xBF\xBD\xC3\xA7"},
+  };
+  for (const FitCase& c : cases) {
+    EXPECT_EQ(Hex(ValidUtf8(c.utf8)), Hex(c.cp1252)) << c.what;
+    EXPECT_EQ(Hex(Utf8ToCp1252(ValidUtf8(c.utf8))), Hex(Utf8ToCp1252(c.utf8))) << c.what;
+  }
+}
+
 TEST(AppendCodePointAsCp1252, NeverProducesBytes80To9F) {
   for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;

@@ -229,6 +229,48 @@ TEST_F(Application, EveryShapeAnswersTheWalk) {
   EXPECT_EQ(Get(Get(slide, "SlideShowTransition"), "Hidden").AsInteger(), 0);
 }
 
+// Text CP1252 cannot hold (another alphabet, typographic quotes) is there as the
+// file has it through the Unicode members, paragraph by paragraph; a text CP1252
+// holds gives its own UTF-8 form.
+TEST_F(Application, TheFilesOwnTextIsThereInUnicode) {
+  const std::string pic =
+      "<p:pic><p:nvPicPr><p:cNvPr id=\"4\" name=\"Foto\" descr=\"صورة&#10;القاهرة\"/><p:cNvPicPr/><p:nvPr/>"
+      "</p:nvPicPr><p:blipFill/><p:spPr/></p:pic>";
+  const std::string body = "<a:p>" + TextRun("Москва é a capital") + "</a:p><a:p>" + TextRun("Norte") + "</a:p><a:p>" +
+                           TextRun("“Sul”") + "<a:br/>" + TextRun("Леста") + "</a:p>";
+  FixtureDeck deck;
+  deck.slides = {{"slide1.xml",
+                  SlideXml(pic + Sp(3, "Corpo", "", body) +
+                           Sp(5, "Caixa", "", "<a:p>" + TextRun("Atenção") + "</a:p>")),
+                  ""}};
+  const Variant shapes = Get(Call(Get(Open(Write(dir_, "abc.pptx", deck)), "Slides"), "Item", {1}), "Shapes");
+  const Variant photo = Call(shapes, "Item", {1});
+  EXPECT_EQ(Get(photo, "AlternativeText").AsText(), "    \r       ");
+  EXPECT_EQ(Get(photo, "UnicodeAlternativeText").AsText(), "صورة\rالقاهرة");
+  const Variant range = Get(Get(Call(shapes, "Item", {2}), "TextFrame"), "TextRange");
+  EXPECT_EQ(Get(range, "Text").AsText(), "       \xE9 a capital\rNorte\r\"Sul\"\v     ");
+  EXPECT_EQ(Get(range, "UnicodeText").AsText(), "Москва é a capital\rNorte\r“Sul”\vЛеста");
+  const struct {
+    int start, length;
+    const char* text;
+    const char* unicode;
+  } paragraphs[] = {
+      {1, 1, "       \xE9 a capital", "Москва é a capital"},
+      {2, 1, "Norte", "Norte"},
+      {3, 1, "\"Sul\"\v     ", "“Sul”\vЛеста"},
+      {1, 2, "       \xE9 a capital\rNorte", "Москва é a capital\rNorte"},
+      {2, 5, "Norte\r\"Sul\"\v     ", "Norte\r“Sul”\vЛеста"},
+  };
+  for (const auto& p : paragraphs) {
+    const Variant part = Call(range, "Paragraphs", {p.start, p.length});
+    EXPECT_EQ(Get(part, "Text").AsText(), p.text) << p.start << "," << p.length;
+    EXPECT_EQ(Get(part, "UnicodeText").AsText(), p.unicode) << p.start << "," << p.length;
+  }
+  const Variant box = Call(shapes, "Item", {3});
+  EXPECT_EQ(Get(Get(Get(box, "TextFrame"), "TextRange"), "UnicodeText").AsText(), "Atenção");
+  EXPECT_EQ(Get(box, "UnicodeAlternativeText").AsText(), "");
+}
+
 // PlaceholderFormat.Type with PowerPoint's numbers; an error for a shape that is
 // not a placeholder, as in PowerPoint.
 TEST_F(Application, PlaceholderFormatTellsFootersApart) {

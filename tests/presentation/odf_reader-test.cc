@@ -50,6 +50,10 @@ TEST(OdfReader, FlatDocument) {
   EXPECT_EQ(s.shapes[2].group_depth, 1);
   EXPECT_EQ(s.shapes[2].alternative_text, "line1\rline2");
   EXPECT_EQ(s.notes, "n1\rn2");
+  // The file's own text is kept only where CP1252 lost something of it.
+  EXPECT_EQ(s.shapes[0].unicode_text, "“Título”");
+  EXPECT_EQ(s.shapes[1].unicode_text, "");
+  EXPECT_EQ(s.shapes[2].unicode_alternative_text, "");
   EXPECT_FALSE(p.slides[1].hidden);
   EXPECT_TRUE(p.slides[1].advance_on_time);
   EXPECT_EQ(p.slides[1].advance_ms, 5000);

@@ -1,5 +1,5 @@
 // The reader's settings of section [KELBRIS]: FORMASVAZIAS, RODAPE, ETAPAS,
-// DESCRICOES and AVISOS, their defaults and the values they take.
+// DESCRICOES, AVISOS and OUTROSALFABETOS, their defaults and the values they take.
 #include <fstream>
 
 #include "reader/reader_fixture.h"
@@ -51,6 +51,26 @@ TEST_F(ReaderTest, BuildReadingComesFromEtapas) {
   for (const auto& c : cases) {
     std::ofstream(dir_ + "/TALIXA.INI", std::ios::trunc) << "[KELBRIS]\nDIRKELBRIS=\n" << c.line;
     EXPECT_EQ(kelbris::ReadReadingOptions().builds, c.builds) << c.line;
+  }
+}
+
+TEST_F(ReaderTest, OtherAlphabetsComeFromOutrosAlfabetos) {
+  const struct {
+    const char* line;
+    bool other_alphabets;
+  } cases[] = {
+      {"", true},  // the default
+      {"OUTROSALFABETOS=SIM\n", true},
+      {"OUTROSALFABETOS=NAO\n", false},
+      {"outrosalfabetos= n\n", false},
+      {"OUTROSALFABETOS=N\xC3O\n", false},  // CP1252
+      {"OUTROSALFABETOS=NÃO\n", false},     // UTF-8
+      {"OUTROSALFABETOS=talvez\n", true},   // not understood: the default
+      {"OUTROSALFABETOS=\n", true},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir_ + "/TALIXA.INI", std::ios::trunc) << "[KELBRIS]\nDIRKELBRIS=\n" << c.line;
+    EXPECT_EQ(kelbris::ReadReadingOptions().other_alphabets, c.other_alphabets) << c.line;
   }
 }
 

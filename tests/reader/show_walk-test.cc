@@ -165,10 +165,11 @@ TEST_F(WalkTest, FootersAreReadLastSkippedOrInPlace) {
   }
 }
 
-// With FORMASVAZIAS=SIM, RODAPE=ORDEM and ETAPAS=FORMA the items are those of a
-// walk that knows none of these settings: every shape with a text frame in
-// place, empty ones as bare items, titles, tables, groups, descriptions, builds
-// and hidden slides as ever.
+// With FORMASVAZIAS=SIM, RODAPE=ORDEM, ETAPAS=FORMA and OUTROSALFABETOS=NAO the
+// items are those of a walk that knows none of these settings: every shape with
+// a text frame in place, empty ones as bare items, titles, tables, groups,
+// descriptions, builds, hidden slides and other alphabets (their CP1252 form)
+// as ever.
 TEST_F(WalkTest, TheOldSettingsQueueTheOldItems) {
   const std::string group = "<p:grpSp><p:nvGrpSpPr><p:cNvPr id=\"20\" name=\"g\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
                             "<p:grpSpPr/>" + TextBox(21, {"No grupo"}) + Sp(22, "Vazio", "", "") + "</p:grpSp>";
@@ -176,19 +177,75 @@ TEST_F(WalkTest, TheOldSettingsQueueTheOldItems) {
   deck.slides = {
       {"slide1.xml",
        SlideXml(Sp(3, "Retangulo", "", "", " descr=\"Caixa vazia\"") + FooterShapes() + Body(7, {"Norte"}) + group + Title(2, "Vendas") +
-                Picture(8, "Foto") + Table(9, {{"A", ""}, {"", "B"}}) + TextBox(10, {"Alfa", "Beta"}),
+                Picture(8, "Foto") + Table(9, {{"A", ""}, {"", "B"}}) + TextBox(10, {"Alfa", "Beta"}) +
+                TextBox(11, {"Москва é"}),
                 "", ParagraphBuilds({{10, 2}})),
        ""},
       {"slide2.xml", SlideXml(Title(2, "Oculto"), "show=\"0\""), ""},
       {"slide3.xml", SlideXml(TextBox(3, {""}) + Title(2, "Fim")), ""},
   };
-  kelbris::State().Options = {true, FooterReading::kInPlace, kelbris::BuildReading::kShape, false, false, false};
+  kelbris::State().Options = {true, FooterReading::kInPlace, kelbris::BuildReading::kShape, false, false, false, false};
   Start(deck);
   EXPECT_EQ(Queue(), (Lines{"SLD:", "TIT:", "TXT:Vendas", "TXT:", "TXT:15/12/2026", "TXT:Empresa", "TXT:8",
-                            "TXT:Norte", "TXT:No grupo", "TXT:", "ALT:Foto", "TXT:A", "TXT:B"}));
+                            "TXT:Norte", "TXT:No grupo", "TXT:", "ALT:Foto", "TXT:A", "TXT:B",
+                            "TXT:" + platform::Utf8ToCp1252("Москва é")}));
   EXPECT_EQ(After("Next"), (Lines{"BLD:Alfa", "BLD:Beta"}));
   EXPECT_EQ(After("Next"), Lines{});
   EXPECT_EQ(After("Next"), (Lines{"SLD:", "TIT:", "TXT:Fim", "TXT:"}));
+}
+
+// OUTROSALFABETOS=SIM: a line, a build or a description in another script
+// carries its original (a shape or a build step in another script alone is no
+// longer taken for an empty one); NAO: their CP1252 form, as before, by
+// paragraph or by shape.
+TEST_F(WalkTest, LinesInAnotherScriptCarryTheirOriginal) {
+  const auto cp = [](const std::string& utf8) { return platform::Utf8ToCp1252(utf8); };
+  const auto carried = [&](const std::string& utf8) { return cp(utf8) + '\0' + utf8; };
+  FixtureDeck deck;
+  deck.slides = {{"slide1.xml",
+                  SlideXml(Body(3, {"Москва é a capital", "Norte", "Київ"}) + TextBox(4, {"Ελλάδα", "Brasil"}) +
+                               TextBox(5, {"Москва"}) + Picture(6, "صورة القاهرة") + Title(2, "Cidades"),
+                           "", ParagraphBuilds({{4, 2}})),
+                  ""}};
+  using kelbris::BuildReading;
+  struct Case {
+    bool other_alphabets;
+    BuildReading builds;
+    std::vector<Lines> items;  // at arrival, then after each key
+  } cases[] = {
+      {true,
+       BuildReading::kParagraph,
+       {{"SLD:", "TIT:", "TXT:Cidades", "TXT:" + carried("Москва é a capital"), "TXT:Norte", "TXT:" + carried("Київ"),
+         "TXT:" + carried("Москва"), "ALT:" + carried("صورة القاهرة")},
+        {"BLD:" + carried("Ελλάδα")},
+        {"BLD:Brasil"}}},
+      {true,
+       BuildReading::kShape,
+       {{"SLD:", "TIT:", "TXT:Cidades", "TXT:" + carried("Москва é a capital"), "TXT:Norte", "TXT:" + carried("Київ"),
+         "TXT:" + carried("Москва"), "ALT:" + carried("صورة القاهرة")},
+        {"BLD:" + carried("Ελλάδα"), "BLD:Brasil"}}},
+      {false,
+       BuildReading::kParagraph,
+       {{"SLD:", "TIT:", "TXT:Cidades", "TXT:" + cp("Москва é a capital"), "TXT:Norte", "TXT:" + cp("Київ"),
+         "ALT:" + cp("صورة القاهرة")},
+        {"ETP:"},  // blanks alone: a build that reveals nothing to read
+        {"BLD:Brasil"}}},
+      {false,
+       BuildReading::kShape,
+       {{"SLD:", "TIT:", "TXT:Cidades", "TXT:" + cp("Москва é a capital"), "TXT:Norte", "TXT:" + cp("Київ"),
+         "ALT:" + cp("صورة القاهرة")},
+        {"BLD:" + cp("Ελλάδα"), "BLD:Brasil"}}},
+  };
+  for (const Case& c : cases) {
+    kelbris::State().Options.other_alphabets = c.other_alphabets;
+    kelbris::State().Options.builds = c.builds;
+    Start(deck);
+    EXPECT_EQ(Queue(), c.items[0]) << c.other_alphabets << static_cast<int>(c.builds);
+    for (std::size_t k = 1; k < c.items.size(); ++k)
+      EXPECT_EQ(After("Next"), c.items[k]) << c.other_alphabets << static_cast<int>(c.builds) << " key " << k;
+    kelbris::QuitPowerPoint();
+    kelbris::ResetReaderForTests();
+  }
 }
 
 // An OpenDocument deck as LibreOffice writes it: the indentation of the file is

@@ -113,6 +113,46 @@ TEST_F(SpeakTest, AnEngineGetsTheTextUnchanged) {
   EXPECT_EQ(txsapglb::FakeEngine().spoken.size(), 2u);
 }
 
+// A line in another alphabet: an engine that takes Unicode gets its UTF-8 as it
+// is; the built-in voice and an engine that takes CP1252 only get the CP1252
+// form; an engine that gives up before the end leaves the CP1252 form to the
+// built-in voice.
+TEST_F(SpeakTest, ALineInAnotherAlphabetReachesAUnicodeEngineInUtf8) {
+  const std::string shown = "texto em outro alfabeto \xE9 a capital";
+  const struct {
+    const char* name;
+    bool engine, unicode, fails;
+    std::vector<std::string> spoken;
+    Lines heard;
+  } cases[] = {
+      {"unicode engine", true, true, false, {"Москва é a capital"}, {"engine Москва é a capital"}},
+      {"cp1252 engine", true, false, false, {shown}, {"engine texto em outro alfabeto é a capital"}},
+      {"built-in voice", false, false, false, {}, {"speak texto em outro alfabeto é a capital "}},
+      {"engine gives up", true, true, true, {"Москва é a capital"}, {}},
+  };
+  for (const auto& c : cases) {
+    txsapglb::InstallFakeEngine(txsapglb::EngineKind::Sapi5, c.unicode);
+    ASSERT_TRUE(txsapglb::EngineStart(0, 0, 0, 5, ""));
+    txwin::detail::S().engine_active = c.engine;
+    Heard();
+    txwin::SpeakUnicode(shown, "Москва é a capital");
+    if (c.fails) {
+      txsapglb::FakeEngine().busy_answers = 1000;
+      txsapglb::FakeEngine().failed = true;
+      txwin::WaitWhileSpeechBusy();
+    }
+    EXPECT_EQ(txsapglb::FakeEngine().spoken, c.spoken) << c.name;
+    const Lines heard = Heard();
+    if (c.fails) {
+      ASSERT_FALSE(heard.empty());
+      EXPECT_EQ(heard.front(), "engine Москва é a capital");
+      EXPECT_EQ(heard.back(), "speak texto em outro alfabeto é a capital ") << c.name;
+    } else {
+      EXPECT_EQ(heard, c.heard) << c.name;
+    }
+  }
+}
+
 TEST_F(SpeakTest, AnEngineThatGivesUpHandsOverToTheBuiltInVoiceWithOneNotice) {
   const struct {
     const char* name;
