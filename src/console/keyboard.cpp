@@ -213,6 +213,14 @@ std::uint16_t ReadConsoleLine(char* buffer, std::uint16_t capacity) {
   return i;
 }
 
+void ShowMessageBox(const std::string& cp1252_text) {
+  WriteToConsole(cp1252_text);
+  WriteToConsole("\r\n\a");
+  // Room for the line end only: what is typed before Enter is neither kept nor shown.
+  char line[2];
+  ReadConsoleLine(line, sizeof line);
+}
+
 std::uint8_t KeyModifiers() { return S().last_mods; }
 bool ShiftHeld() { return S().last_mods & platform::KEYMOD_SHIFT; }
 bool CtrlHeld() { return S().last_mods & platform::KEYMOD_CTRL; }

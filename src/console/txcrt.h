@@ -106,6 +106,9 @@ std::uint8_t TakeKey();
 void SleepAndPump(std::uint16_t milliseconds);
 void PushKey(std::uint8_t code);
 std::uint16_t ReadConsoleLine(char* buffer, std::uint16_t capacity);
+// A modal message box on the console: the CP1252 text on its own line, a tone
+// (the console's bell), then a wait for Enter (the end of input counts as Enter).
+void ShowMessageBox(const std::string& cp1252_text);
 // Six-key Braille input: 0 off, 1 plain, 2 with capital and number signs. Each
 // switch is announced by tones; a mode above 2 is 1. Where the back-end cannot
 // report key releases the mode is kept but the keyboard behaves as in mode 0.

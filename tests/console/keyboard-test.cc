@@ -121,6 +121,15 @@ TEST_F(KeyboardTest, ReadConsoleLineKeepsRoomForCrLf) {
   EXPECT_EQ(std::string(buf, 6), "abcd\r\n");
 }
 
+TEST_F(KeyboardTest, AMessageBoxShowsItsTextRingsAndWaitsForEnter) {
+  for (InputEvent e : {Char('x'), Down(console::VK_F1), Char(13), Char('y')}) backend_.script.push_back(e);
+  TxCrt::ShowMessageBox("Configura\xE7\xE3o da pros\xF3" "dia n\xE3o foi achada");
+  EXPECT_EQ(Row(1), "Configura\xE7\xE3o da pros\xF3" "dia n\xE3o foi achada");
+  EXPECT_EQ(Row(2), "") << "nothing typed is shown";
+  EXPECT_EQ(backend_.bells, 1);
+  EXPECT_EQ(TxCrt::TakeKey(), 'y') << "the keys after Enter stay queued";
+}
+
 TEST_F(KeyboardTest, TakeKeyShowsTheCaretOnlyWhileItWaits) {
   TxCrt::PushKey('k');
   backend_.presents.clear();
