@@ -44,6 +44,6 @@ void BM_MarelaTextSide(benchmark::State& state) {
   state.SetItemsProcessed(words * state.iterations());
   uttsEtapas::FreeTextData();
 }
-BENCHMARK(BM_MarelaTextSide)->Arg(300)->Arg(1 << 16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarelaTextSide)->Arg(300)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
