@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::uint16_t kStartWaitMs = 50;
 
-// In the order of EngineKind. Marela is not available.
+// In the order of EngineKind. Marela is plugged in by its unit's start.
 struct SelectorState {
   std::int32_t engine_type = 4;
   const Engine* engines[4] = {&kSapi4Engine, nullptr, &kSapi5Engine, &kSapi54Engine};
@@ -78,6 +78,11 @@ void EngineSilence() {
 bool EngineFailed() {
   const Engine* e = Chosen();
   return e && e->failed && e->failed();
+}
+
+std::string EngineFailureReason() {
+  const Engine* e = Chosen();
+  return e && e->failure_reason ? e->failure_reason() : std::string();
 }
 
 void ResetSelectorForTests() {

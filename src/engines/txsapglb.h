@@ -4,9 +4,10 @@
 //
 // Each kind of engine plugs in through an `Engine` (a table of its five
 // operations); at program start SAPI 4, SAPI 5 and SAPI 5.4 are plugged in
-// (linux_engines.h). A kind nothing is plugged in for is not available: its start
-// returns false, which leaves speech on the built-in synthesizer; its other
-// operations do nothing and it is never busy.
+// (linux_engines.h), and Marela by its unit's start (marela/txfonaro.h). A kind
+// nothing is plugged in for is not available: its start returns false, which
+// leaves speech on the built-in synthesizer; its other operations do nothing and
+// it is never busy.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,9 @@ struct Engine {
   // Speaks a UTF-8 text as it is (a presentation's other alphabets); nullptr: an
   // engine that takes CP1252 only.
   void (*speak_unicode)(const std::string& utf8_text) = nullptr;
+  // Why the last start failed, to be told to the user (CP1252); nullptr or an
+  // empty text: a failed start falls back to the built-in voice without a word.
+  const std::string& (*failure_reason)() = nullptr;
 };
 
 // Plugs an engine in for a kind (nullptr: not available again).
@@ -58,6 +62,8 @@ void EngineSilence();
 // only when the engine's service did not answer in time, which the front end
 // tells the user; any other failed start falls back to the built-in voice silently.
 bool EngineFailed();
+// The chosen engine's reason for its last failed start; empty when it gives none.
+std::string EngineFailureReason();
 
 // Tests: EngineType back to 4 and nothing plugged in.
 void ResetSelectorForTests();

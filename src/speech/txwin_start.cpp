@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/txcrt.h"
+#include "engines/marela/txfonaro.h"
 #include "engines/txsapglb.h"
 #include "platform/cp1252_literal.h"
 #include "platform/paths.h"
@@ -40,6 +41,7 @@ void StartFrontEndUnit() {
     seed = seed * 1103515245u + 12345u;
     s.click[44 + i] = i < 64 ? static_cast<std::uint8_t>(128 + (seed >> 16) % 60) : 128;
   }
+  txfonaro::StartMarelaUnit(ReadSuiteSetting);
   txTradut::StartTranslatorUnit();
   txinter::StartSynthesizerUnit();
   txinter::SetPlayer(PlayBufferAndWait, SpeechBusy);
@@ -80,12 +82,21 @@ void InitSpeech(std::int32_t speed, std::string_view prompt_dir) {
     s.engine_active = txsapglb::EngineStart(voice, rate, pitch, type, "");
     s.chosen_engine_type = type;
     s.engine_text.clear();
-    // A service that did not answer in time is reported; an engine that is not
+    // A service that did not answer in time is reported, and so is an engine
+    // that tells why it could not start (the Marela voice); an engine that is not
     // there, or has no voice, leaves speech on the built-in voice without a word.
-    if (!s.engine_active && txsapglb::EngineFailed()) {
+    if (!s.engine_active) {
       using namespace platform::literals;
-      platform::Trace("engine-failed", std::to_string(type));
-      ReportEngineFallback("O sintetizador externo não pôde começar"_cp1252);
+      if (txsapglb::EngineFailed()) {
+        platform::Trace("engine-failed", std::to_string(type));
+        ReportEngineFallback("O sintetizador externo não pôde começar"_cp1252);
+      } else if (const std::string why = txsapglb::EngineFailureReason(); !why.empty()) {
+        platform::Trace("engine-failed", std::to_string(type));
+        const bool marela = txsapglb::KindOfType(type) == txsapglb::EngineKind::Marela;
+        ReportEngineFallback(std::string(marela ? "A voz Marela não pôde começar: "_cp1252
+                                                : "O sintetizador externo não pôde começar: "_cp1252) +
+                             why);
+      }
     }
   }
 }

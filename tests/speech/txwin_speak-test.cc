@@ -15,6 +15,7 @@
 #include "support/quiet_speech.h"
 #include "console/txcrt.h"
 #include "engines/fake_engine.h"
+#include "engines/marela/txfonaro.h"
 #include "engines/txsapglb.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -240,6 +241,22 @@ std::string IndexRecord(const std::string& name, std::uint16_t length, std::uint
   return r;
 }
 
+// A one-unit voice in dir/voz and a TALIXA.INI using it, with `tradutor` added to
+// its section [TRADUTOR] and `more` appended.
+void WriteVoiceAndSettings(const std::string& dir, const std::string& tradutor, const std::string& more) {
+  const std::string voice = dir + "/voz/";
+  std::filesystem::create_directories(voice);
+  std::filesystem::create_directories(dir + "/letras");
+  std::ofstream(voice + "TESTE.IND", std::ios::binary) << IndexRecord("$A", 3, 0);
+  std::ofstream(voice + "TESTE.DIF", std::ios::binary) << "abc";
+  const std::string data = std::string(KELBRIS_BUILD_DIR) + "/share/talixa/som/difones/";
+  std::filesystem::copy_file(data + "regras.rgr", voice + "regras.rgr", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(data + "portug.exc", voice + "portug.exc", std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(dir + "/TALIXA.INI") << "[TRADUTOR]\n" << tradutor << "DIRDIFONES=" << voice << "\nDIRLETRAS=" << dir
+                                     << "/letras\n[SINTETIZADOR]\nDIFONES3=TESTE\n" << more;
+  platform::ClearProfileCache();
+}
+
 TEST_F(SpeakTest, InitSpeechStartsTheVoiceAndTheEngineFromTheSettings) {
   const std::string voice = dir_ + "/voz/";
   std::filesystem::create_directories(voice);
@@ -295,6 +312,23 @@ TEST_F(SpeakTest, InitSpeechStartsTheVoiceAndTheEngineFromTheSettings) {
     EXPECT_EQ(std::count(txsapglb::FakeEngine().calls.begin(), txsapglb::FakeEngine().calls.end(), "close"), 0)
         << c.name;
   }
+}
+
+TEST_F(SpeakTest, AMarelaVoiceThatCannotStartSaysWhyAndTheBuiltInVoiceSpeaks) {
+  WriteVoiceAndSettings(dir_, "SAPI=SIM\n",
+                        "[SERVFALA]\nTIPOSAPI=3\n[MARELATTS]\nBIBLIOTECA=" + dir_ + "/nao-existe.so\n");
+  txfonaro::StartMarelaUnit(txwin::ReadSuiteSetting);  // the settings written above
+  Heard();
+  txwin::InitSpeech(0, "");
+  EXPECT_FALSE(txwin::EngineActive());
+  const Lines heard = Heard();
+  ASSERT_GE(heard.size(), 3u);
+  EXPECT_EQ(heard[0], "engine-start 3");
+  EXPECT_EQ(heard[1], "engine-failed 3");
+  // The reason is spoken by the built-in voice.
+  EXPECT_EQ(heard[2].rfind("speak A voz Marela não pôde começar", 0), 0u) << heard[2];
+  EXPECT_NE(txfonaro::MarelaError().find("nao-existe.so"), std::string::npos) << txfonaro::MarelaError();
+  txwin::EndSpeech();
 }
 
 }  // namespace
