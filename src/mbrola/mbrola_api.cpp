@@ -28,9 +28,11 @@ struct Channel {
   float volume = 1.0f;
 };
 
+// Made on first use and destroyed when the library is unloaded, so that a
+// program that loads and unloads it leaks nothing.
 Channel& TheChannel() {
-  static Channel* channel = new Channel();  // never destroyed: safe in calls from exit handlers
-  return *channel;
+  static Channel channel;
+  return channel;
 }
 
 int Fail(Channel& c, int code, std::string reason) {

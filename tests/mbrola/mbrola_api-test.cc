@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "synthetic_db.h"
+#include "mbrola/synthetic_db.h"
 
 namespace {
 
@@ -222,6 +222,37 @@ TEST_F(MbrolaApi, InitAfterCloseWorks) {
     EXPECT_EQ(ReadAll().size(), 50u * 16);
     close_MBR();
   }
+}
+
+// Many random lines, good and bad, with reads and resets between them: every
+// good line is heard for its duration and nothing else is.
+TEST_F(MbrolaApi, RandomLinesAreHeardForTheirDurationsOnly) {
+  ASSERT_EQ(Init(), 0) << Reason();
+  setNoError_MBR(1);
+  std::uint32_t seed = 2026;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const char* names[] = {"_", "a", "i", "s", "A", "x", ""};
+  double expected_ms = 0;
+  std::size_t heard = 0;
+  short buffer[512];
+  for (int i = 0; i < 3000; ++i) {
+    std::string line;
+    if (next(10) == 0) {
+      for (std::uint32_t k = next(40); k > 0; --k) line += static_cast<char>(next(256));
+    } else {
+      line = std::string(names[next(7)]) + " " + std::to_string(next(300));
+      for (std::uint32_t k = next(4); k > 0; --k) line += " " + std::to_string(next(101)) + " " + std::to_string(50 + next(400));
+    }
+    if (Write(line + "\r\n") > 0) expected_ms += std::stod(line.substr(line.find(' ') + 1));
+    if (next(5) == 0) flush_MBR();
+    for (int n; (n = read_MBR(buffer, 1 + static_cast<int>(next(512)))) > 0;) heard += static_cast<std::size_t>(n);
+  }
+  flush_MBR();
+  heard += ReadAll().size();
+  EXPECT_NEAR(heard / 16.0, expected_ms, 1.0);
 }
 
 // The entry points the driver binds, in its order.

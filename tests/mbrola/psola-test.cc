@@ -11,7 +11,7 @@
 #include "mbrola/pho_line.h"
 #include "mbrola/stream.h"
 #include "mbrola/voice.h"
-#include "synthetic_db.h"
+#include "mbrola/synthetic_db.h"
 
 namespace {
 

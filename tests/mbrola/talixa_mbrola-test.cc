@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support/run_program.h"
-#include "synthetic_db.h"
+#include "mbrola/synthetic_db.h"
 
 namespace {
 
