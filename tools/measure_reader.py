@@ -22,6 +22,7 @@ and are listed as skipped without it. BUILD_DIR defaults to build.
 import argparse
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -127,6 +128,7 @@ def measure_decks(argv):
     parser.add_argument("--only", default="", help="only decks whose name holds this text")
     parser.add_argument("--quiet", type=float, default=0.6, help="seconds without trace after a key")
     parser.add_argument("--deck-timeout", type=float, default=600.0, help="seconds per deck at most")
+    parser.add_argument("--keep-traces", default="", help="write each deck's trace into this folder")
     parser.add_argument("--from-json", default="", help="print the table of an earlier --json run")
     args = parser.parse_args(argv)
     if args.from_json:
@@ -150,7 +152,8 @@ def measure_decks(argv):
         if low.endswith(reader_walk.LEGACY) and not office:
             skipped.append((name, "LibreOffice is not installed"))
             continue
-        row = reader_walk.measure_deck(kelbris, os.path.join(args.decks, name), args.quiet, args.deck_timeout)
+        row = reader_walk.measure_deck(kelbris, os.path.join(args.decks, name), args.quiet, args.deck_timeout,
+                                         args.keep_traces)
         rows.append(row)
         print("%s: %d/%d heard, %d keys, %.0f s" % (name, row["heard"], row["expected"], row["keys"], row["seconds"]),
               file=sys.stderr)
@@ -172,6 +175,9 @@ def report(rows, skipped, elapsed, args):
 
 
 def main():
+    # A signal ends the run through the walks' clean-up (their tmux servers).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    signal.signal(signal.SIGHUP, lambda *_: sys.exit(1))
     argv = sys.argv[1:]
     if argv and argv[0] == "decks":
         measure_decks(argv[1:])

@@ -35,6 +35,7 @@ def fold(text):
     """The letters and digits of a text as the reader can say them: accents
     dropped, only letters of the Latin blocks kept (CP1252 has no others)."""
     out = []
+    text = text.replace("œ", "oe").replace("Œ", "OE")  # the reader spells the ligature out
     for c in unicodedata.normalize("NFKD", text):
         if unicodedata.combining(c):
             continue
@@ -58,16 +59,9 @@ def paragraphs_of(shape):
 
 
 def sayable(paragraph):
-    """Whether CP1252, the reader's character set, holds any of the paragraph's letters."""
-    for c in paragraph:
-        if c.isalnum() or not c.isspace():
-            try:
-                c.encode("cp1252")
-                return True
-            except UnicodeEncodeError:
-                if fold(c):
-                    return True
-    return False
+    """Whether the reader can say the paragraph: it has a letter or digit CP1252
+    holds, or no letter at all (punctuation only)."""
+    return bool(fold(paragraph)) or not any(c.isalpha() for c in paragraph)
 
 
 def read_oracle(path):
@@ -143,6 +137,7 @@ class Session:
         self.trace = os.path.join(work, "trace.txt")
         self.rc = os.path.join(work, "rc")
         self.seen = 0
+        self.read_lines, self.offset, self.partial = [], 0, b""
         command = ("TERM=xterm-256color LANG=C.UTF-8 TALIXA_WINDIR='%s' TALIXA_TRACE='%s' '%s' --audio null,fast '%s'; "
                    "echo $? > '%s'; sleep 600" % (work, self.trace, kelbris, deck, self.rc))
         self.tmux("new-session", "-d", "-x", "80", "-y", "25", command)
@@ -163,11 +158,18 @@ class Session:
             pass
 
     def lines(self):
+        """The trace's complete lines so far, read from where the last call stopped."""
         try:
-            with open(self.trace, encoding="utf-8", errors="replace") as f:
-                return f.read().splitlines()
+            with open(self.trace, "rb") as f:
+                f.seek(self.offset)
+                chunk = f.read()
         except FileNotFoundError:
-            return []
+            return self.read_lines
+        self.offset += len(chunk)
+        pieces = (self.partial + chunk).split(b"\n")
+        self.partial = pieces.pop()
+        self.read_lines += [p.decode("utf-8", errors="replace") for p in pieces]
+        return self.read_lines
 
     def exit_status(self):
         try:
@@ -219,52 +221,76 @@ def settings(kelbris, work):
         f.write(text)
 
 
-def walk(kelbris, deck, quiet=0.6, deck_timeout=600.0, max_keys=3000):
+def model_slides(kelbris, deck):
+    """(visible slides, loops) as kelbris-dump reads the deck; (None, False) when it cannot."""
+    dump = os.path.join(os.path.dirname(kelbris), "kelbris-dump")
+    try:
+        out = subprocess.run([dump, deck], capture_output=True, text=True, errors="replace", timeout=300).stdout
+    except (OSError, subprocess.TimeoutExpired):
+        return None, False
+    visible = len(re.findall(r"^slide \d+ .*hidden=0", out, flags=re.M))
+    loops = re.search(r"^loop: 1$", out, flags=re.M) is not None
+    return (visible if re.search(r"^slide \d+ ", out, flags=re.M) else None), loops
+
+
+def walk(kelbris, deck, quiet=0.6, deck_timeout=600.0, max_keys=3000, visible=None):
     """Runs the show to its end. Returns the keys pressed, each {key, slide,
-    items}, the items nobody pressed a key for (timed advances, the opening),
-    the exit status and whether the walk ran out of time."""
+    items}; every item in the order presented (with those nobody pressed a key
+    for: the opening, timed advances); the exit status; whether the walk ran out
+    of time; whether the show came round to its first slide again (a show that
+    loops until Esc: the walk presses Esc after one pass); the trace."""
     work = tempfile.mkdtemp(prefix="kelbris-measure-")
     settings(kelbris, work)
     s = Session(kelbris, deck, work)
     started = time.time()
-    keys, unprompted, slide, timed_out = [], [], 0, False
+    keys, timeline, timed_out, wrapped = [], [], False, False
     try:
         s.settle(quiet, min(180.0, deck_timeout), first=True)
         while True:
-            got = s.items()
-            unprompted += got
-            slide += got.count("SLD:")
-            if "FIM:" in got or s.exit_status() is not None:
+            timeline += s.items()
+            if "FIM:" in timeline or s.exit_status() is not None:
+                break
+            if visible is not None and timeline.count("SLD:") > visible:
+                wrapped = True
+                s.key("Escape", quiet, 60.0)
                 break
             if time.time() - started > deck_timeout or len(keys) >= max_keys:
                 timed_out = True
                 break
             name = FORWARD_KEYS[len(keys) % len(FORWARD_KEYS)]
             got = s.key(name, quiet, 60.0)
-            keys.append({"key": name, "slide": slide, "items": got})
-            slide += got.count("SLD:")
-            if "FIM:" in got:
-                break
+            keys.append({"key": name, "slide": timeline.count("SLD:"), "items": got})
+            timeline += got
         s.settle(quiet, 10.0)
-        unprompted += s.items()
+        timeline += s.items()
         for _ in range(50):
             if s.exit_status() is not None:
                 break
             time.sleep(0.1)
-        return keys, unprompted, s.exit_status(), timed_out, s.lines()
+        return keys, timeline, s.exit_status(), timed_out, wrapped, s.lines()
     finally:
         s.close()
         shutil.rmtree(work, ignore_errors=True)
 
 
-def measure_deck(kelbris, path, quiet, deck_timeout):
+def measure_deck(kelbris, path, quiet, deck_timeout, keep=""):
     name = os.path.basename(path)
     loaded, error, expected = read_oracle(path + ".oracle.json")
     started = time.time()
-    keys, unprompted, status, timed_out, trace = walk(kelbris, path, quiet, deck_timeout)
-    items = unprompted + [i for k in keys for i in k["items"]]
+    visible, loops = model_slides(kelbris, path)
+    keys, items, status, timed_out, wrapped, trace = walk(kelbris, path, quiet, deck_timeout, visible=visible)
+    if keep:
+        with open(os.path.join(keep, name + ".trace"), "w", encoding="utf-8") as f:
+            f.write("\n".join(trace) + "\n")
+    if wrapped:
+        # What came after the show's return to its first slide was heard already.
+        firsts = [n for n, i in enumerate(items) if i == "SLD:"]
+        items = items[:firsts[visible]]
+        keys = [k for k in keys if k["slide"] < visible or (k["slide"] == visible and "SLD:" in k["items"])]
     spoken = [i[4:] for i in items if i[:4] in SPOKEN_TAGS and i[4:].strip()]
     heard, lost, unsayable = match(expected, spoken)
+    for n, k in enumerate(keys):
+        k["number"] = n + 1
     silent = [k for k in keys if not k["items"]]
     nothing = [k for k in keys if k["items"] and all(i == "ETP:" for i in k["items"])]
     notes = []
@@ -272,9 +298,11 @@ def measure_deck(kelbris, path, quiet, deck_timeout):
         notes.append("LibreOffice did not load it" + (" (%s)" % error if error else ""))
     if status not in ("0", None):
         notes.append("exit %s" % status)
+    if wrapped:
+        notes.append("loops%s: ended with Esc after one pass" % ("" if loops else " (not marked so)"))
     if timed_out:
         notes.append("walk stopped at its time bound")
-    if "FIM:" not in items:
+    if "FIM:" not in items and not wrapped:
         notes.append("no end of show heard")
     return {
         "deck": name, "expected": len(expected), "heard": len(heard), "lost": len(lost),
@@ -282,12 +310,12 @@ def measure_deck(kelbris, path, quiet, deck_timeout):
         "keys": len(keys), "silent_keys": len(silent), "reveal_nothing_keys": len(nothing),
         "bare_txt": sum(1 for i in items if i[:4] == "TXT:" and not i[4:].strip()),
         "tab": sum(1 for i in items if i == "TAB:"),
-        "slides_heard": items.count("SLD:"), "items": len(items),
+        "slides_heard": items.count("SLD:"), "visible_slides": visible, "items": len(items),
         "seconds": round(time.time() - started, 1), "exit": status, "notes": notes,
         "lost_paragraphs": [{"slide": e[0], "shape": e[1], "text": e[2]} for e in lost],
         "unsayable_paragraphs": [{"slide": e[0], "shape": e[1], "text": e[2]} for e in unsayable],
-        "silent_key_list": [{"key_number": keys.index(k) + 1, "key": k["key"], "after_slide": k["slide"]}
+        "silent_key_list": [{"key_number": k["number"], "key": k["key"], "after_slide": k["slide"]}
                             for k in silent],
-        "reveal_nothing_list": [{"key_number": keys.index(k) + 1, "after_slide": k["slide"]} for k in nothing],
+        "reveal_nothing_list": [{"key_number": k["number"], "after_slide": k["slide"]} for k in nothing],
         "notices": [l[7:] for l in trace if l.startswith("notice ")],
     }
