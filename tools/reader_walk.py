@@ -85,11 +85,15 @@ def read_oracle(path):
     return loaded, error, out
 
 
-def field_pattern(paragraph):
-    """LibreOffice writes a slide-number field as "<number>"; the reader says the number."""
-    if "<number>" not in paragraph:
+def field_pattern(kind, paragraph):
+    """LibreOffice writes a slide-number field as "<number>", and reads a slide
+    number placeholder as "1" on every slide; the reader says the slide's number."""
+    if kind == "presentation.SlideNumberShape":
+        parts = [re.escape(fold(piece)) for piece in re.split(r"<number>|\d+", paragraph)]
+    elif "<number>" in paragraph:
+        parts = [re.escape(fold(piece)) for piece in paragraph.split("<number>")]
+    else:
         return None
-    parts = [re.escape(fold(piece)) for piece in paragraph.split("<number>")]
     return re.compile("^" + r"\d*".join(parts) + "$")
 
 
@@ -110,7 +114,7 @@ def match(expected, spoken):
             unsayable.append(entry)
             continue
         key = key_of(entry[2])
-        pattern = field_pattern(entry[2])
+        pattern = field_pattern(entry[1], entry[2])
         hit = None
         if said.get(key, 0) > 0:
             hit = key
