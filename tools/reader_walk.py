@@ -99,7 +99,7 @@ def field_pattern(kind, paragraph):
 
 def key_of(text):
     """Letters and digits; a text with none (punctuation only) by its non-blanks."""
-    return fold(text) or "".join(text.split())
+    return fold(text) or "".join(unicodedata.normalize("NFKD", text).split())
 
 
 def match(expected, spoken):
@@ -108,18 +108,19 @@ def match(expected, spoken):
     Returns (heard, lost, unsayable), the last being paragraphs without one
     character CP1252 holds (Chinese, Cyrillic), which no item can say."""
     said = collections.Counter(key_of(s) for s in spoken)
-    heard, lost, unsayable = [], [], []
+    heard, lost, unsayable, fields = [], [], [], []
     for entry in expected:
         if not sayable(entry[2]):
             unsayable.append(entry)
-            continue
-        key = key_of(entry[2])
+        elif said.get(key_of(entry[2]), 0) > 0:
+            said[key_of(entry[2])] -= 1
+            heard.append(entry)
+        else:
+            fields.append(entry)
+    # Fields last: a pattern that takes any number must not take a number said for itself.
+    for entry in fields:
         pattern = field_pattern(entry[1], entry[2])
-        hit = None
-        if said.get(key, 0) > 0:
-            hit = key
-        elif pattern is not None:
-            hit = next((k for k, n in said.items() if n > 0 and pattern.match(k)), None)
+        hit = None if pattern is None else next((k for k, n in said.items() if n > 0 and pattern.match(k)), None)
         if hit is None:
             lost.append(entry)
         else:
