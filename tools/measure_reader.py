@@ -4,6 +4,7 @@
     tools/measure_reader.py [memory] [BUILD_DIR]
     tools/measure_reader.py decks [BUILD_DIR] [DECKS_DIR] [--json] [--verbose]
                                   [--only TEXT] [--quiet S] [--deck-timeout S]
+                                  [--keep-traces DIR] [--from-json FILE]
 
 memory: peak memory over a long show and the CPU it uses while it waits for the
 next slide. Peak memory: a 100-slide show advancing every 200 ms (mkdemo --show
@@ -16,7 +17,9 @@ LibreOffice's reading of it (<deck>.oracle.json): per deck the paragraphs
 expected and heard, the keys pressed, keys after which nothing was presented
 (silent), keys whose only item was a step's click (reveal nothing), bare text
 clicks and tab items. A Markdown table, or JSON with --json; --verbose lists the
-lost paragraphs and silent keys. Legacy decks (.ppt .pps .sxi) need LibreOffice
+lost paragraphs, those in letters CP1252 lacks, silent and reveal-nothing keys;
+--from-json prints the table of an earlier --json run again. A show that loops
+is ended with Esc after one pass. Legacy decks (.ppt .pps .sxi) need LibreOffice
 and are listed as skipped without it. BUILD_DIR defaults to build.
 """
 import argparse
