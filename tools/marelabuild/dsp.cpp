@@ -95,6 +95,7 @@ constexpr double kVoicedCorrelation = 0.6;
 constexpr double kQuietFloor = 0.002;          // about -54 dB of full scale
 constexpr double kQuietRelative = 0.01;        // -40 dB under the loudest frame
 constexpr double kMarkTolerance = 0.15;        // of a period
+constexpr float kEdgePeak = 0.1f;              // of the neighbouring mark's peak
 
 std::size_t ArgMax(const Samples& s, std::size_t begin, std::size_t end) {
   end = std::min(end, s.size());
@@ -102,6 +103,13 @@ std::size_t ArgMax(const Samples& s, std::size_t begin, std::size_t end) {
   for (std::size_t i = begin; i < end; ++i)
     if (s[i] > s[best]) best = i;
   return best;
+}
+
+// A period's peak next to the mark at `known`: above zero and not lost in the
+// silence at a voiced stretch's edge (the frames there are judged on windows
+// that reach into the voice).
+bool IsPeakAfter(const Samples& s, std::size_t candidate, std::size_t known) {
+  return s[candidate] > 0 && s[candidate] >= kEdgePeak * s[known];
 }
 
 }  // namespace
@@ -170,13 +178,13 @@ std::vector<std::size_t> FindPitchMarks(const Samples& s, int rate, double perio
     std::vector<std::size_t> run{ArgMax(s, begin, end)};
     while (run.back() + lo < end) {
       const std::size_t next = ArgMax(s, run.back() + lo, std::min(end, run.back() + hi + 1));
-      if (next <= run.back()) break;
+      if (next <= run.back() || !IsPeakAfter(s, next, run.back())) break;
       run.push_back(next);
     }
     for (std::size_t m = run.front(); m >= begin + lo;) {
       const std::size_t from = std::max(begin, m >= hi ? m - hi : 0);
       const std::size_t prev = ArgMax(s, from, m - lo + 1);
-      if (prev >= m) break;
+      if (prev >= m || !IsPeakAfter(s, prev, m)) break;
       run.insert(run.begin(), prev);
       m = prev;
     }

@@ -1,6 +1,9 @@
 // The builder's speaker: espeak-ng's Brazilian Portuguese voice in-process,
 // synchronous, monotone (pitch range 0) at a fixed rate, its 16-bit output at
-// its own rate collected in memory with where each phoneme begins.
+// its own rate collected in memory with where each phoneme begins. One speaker
+// a process: espeak-ng hangs when started again after it ends. Its output
+// depends on what it said before (it keeps state from one call to the next), so
+// the same calls in the same order give the same samples.
 #pragma once
 #include <cstdint>
 #include <string>
