@@ -21,7 +21,7 @@ kelbris_install_packages() {
 # The packages the program is built with.
 KELBRIS_BUILD_PACKAGES=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev libzip-dev libpugixml-dev pkg-config libespeak-ng-dev espeak-ng-data libncurses-dev)
 # What the tests need besides.
-KELBRIS_TEST_PACKAGES=(tmux python3 libreoffice-impress speech-dispatcher speech-dispatcher-espeak-ng speech-dispatcher-audio-plugins)
+KELBRIS_TEST_PACKAGES=(tmux python3 libreoffice-impress speech-dispatcher speech-dispatcher-espeak-ng speech-dispatcher-audio-plugins wbrazilian)
 
 # Configures (once) and builds one target in <source>/build, incrementally.
 kelbris_configure_and_build() {

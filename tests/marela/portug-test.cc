@@ -335,12 +335,19 @@ TEST(PortugData, EveryPhonemeTheRulesWriteIsInTheInventory) {
     }
   }
   EXPECT_GT(rules, 50);
-  // The diphone list made at build time holds every pair.
+  // The diphone list made at build time with the database holds pairs of the
+  // inventory, among them every phoneme before and after the pause and after the
+  // glide "y" (the fillers of a missing pair).
   std::ifstream dfn(kDataDir + "/portug.dfn");
   std::set<std::string> pairs;
-  while (std::getline(dfn, line)) pairs.insert(line);
-  EXPECT_EQ(pairs.size(), names.size() * names.size());
-  EXPECT_TRUE(pairs.count("r2-_") && pairs.count("_-a"));
+  while (std::getline(dfn, line)) {
+    const std::size_t dash = line.find('-', 1);
+    ASSERT_NE(dash, std::string::npos) << line;
+    EXPECT_TRUE(names.count(line.substr(0, dash)) && names.count(line.substr(dash + 1))) << line;
+    pairs.insert(line);
+  }
+  for (const std::string& n : names) EXPECT_TRUE(pairs.count("_-" + n) && pairs.count(n + "-_") && pairs.count("y-" + n)) << n;
+  EXPECT_TRUE(pairs.count("r2-_") && pairs.count("_-a") && pairs.count("k-a"));
 }
 
 }  // namespace real_data
