@@ -66,7 +66,7 @@ int TextLevelEffect(const Shape& shape) {
 int ParagraphStep(const Shape& shape, int paragraph) {
   for (const ParagraphBuild& b : shape.paragraph_builds)
     if (b.paragraph == paragraph) return b.click;
-  if (TextLevelEffect(shape) != 0 && shape.entrance_click > 0) return shape.entrance_click;
+  if (shape.entrance_click > 0) return shape.entrance_click;
   return 0;
 }
 

@@ -117,10 +117,10 @@ std::string UnicodeIfLost(std::string_view utf8, const std::string& cp1252);
 std::string UnicodeOf(const std::string& cp1252, const std::string& unicode);
 
 // The click step at which a paragraph (0-based) of a shape's text appears: the
-// step of its own entrance when it has one; for a text built by paragraph, all
-// at once or by a custom build, the shape's entrance; otherwise 0, visible as the
-// slide appears (a shape built whole is not a text build). Never above the
-// slide's click steps when the shape comes from a slide's timing.
+// step of its own entrance when it has one; otherwise the step of the shape's
+// entrance (whatever its build: a text box that appears whole at a click is not
+// on the screen before it); otherwise 0, visible as the slide appears. Never
+// above the slide's click steps when the shape comes from a slide's timing.
 int ParagraphStep(const Shape& shape, int paragraph);
 
 struct Slide {

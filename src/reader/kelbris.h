@@ -150,7 +150,8 @@ void StartPowerPoint();
 void QuitPowerPoint();
 // Appends `text` to the queue line by line with `tag`: one item per non-empty
 // paragraph (carriage return), line feeds dropped, a vertical tab as a blank,
-// "TAB:" before a line holding a tab; an empty text gives the bare tag. A line
+// "TAB:" before a line holding a tab; an empty text gives the bare tag. A
+// paragraph of nothing but blanks and tabs is left out unless FORMASVAZIAS=SIM. A line
 // with its original (see WithOriginalText) keeps it: "<tag><CP1252>\0<UTF-8>".
 void QueueTextLines(std::string_view tag, std::string_view text);
 // True when a description is nothing but a file name, a path or an address

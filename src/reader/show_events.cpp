@@ -77,6 +77,14 @@ void QueueTextLines(std::string_view tag, std::string_view text) {
     const std::size_t end = std::min(text.find('\r', begin), text.size());
     const std::string_view paragraph = text.substr(begin, end - begin);
     const std::size_t nul = paragraph.find('\0');
+    // A paragraph of blanks alone would be heard as a click and nothing more;
+    // with FORMASVAZIAS=SIM it is queued as it stands.
+    const bool blank = paragraph.substr(0, nul).find_first_not_of(" \t\n\v") == std::string_view::npos;
+    if (blank && nul == std::string_view::npos && !s.Options.empty_shapes) {
+      if (end >= text.size()) break;
+      begin = end + 1;
+      continue;
+    }
     std::string line = LineOf(paragraph.substr(0, nul), true);
     if (!line.empty()) {
       // The line's original goes with it (its tabs are the same ones).

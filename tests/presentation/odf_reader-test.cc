@@ -241,7 +241,7 @@ TEST(OdfReader, AnimationsGiveEachParagraphItsClick) {
     std::vector<int> steps;
   } cases[] = {
       {true, 1, presentation::BuildKind::kParagraph, {0, 1, 2}},
-      {true, 2, presentation::BuildKind::kWhole, {0}},  // built whole: read with the slide
+      {true, 2, presentation::BuildKind::kWhole, {2}},  // built whole: appears with its entrance
       {true, 1, presentation::BuildKind::kWhole, {}},
       {false, 0, presentation::BuildKind::kNone, {0}},
   };

@@ -228,8 +228,9 @@ TEST(OoxmlReader, ParagraphBuildsFromBldPAndTheTimingTree) {
 // Each paragraph's step as the show counts its clicks: an effect that runs by
 // itself before the first click reveals at step 0 (it once said step 1 on a
 // slide without clicks, so its text waited for a build that never came); a text
-// built all at once appears with its shape's entrance; a shape built whole, and
-// a paragraph no entrance names, are there from the start.
+// built all at once appears with its shape's entrance, and so does a shape built
+// whole (its text once counted as there from the start, and was heard before it
+// appeared); a paragraph no entrance names is there from the start.
 TEST(OoxmlReader, ParagraphStepsFollowTheShowsClicks) {
   auto effect = [](int id, const char* node_type, bool click, int spid, const std::string& target) {
     const std::string n = std::to_string(id);
@@ -260,7 +261,7 @@ TEST(OoxmlReader, ParagraphStepsFollowTheShowsClicks) {
   const struct {
     int shape;
     std::vector<int> steps;
-  } cases[] = {{0, {0, 1, 0}}, {1, {2, 2}}, {2, {0, 0}}};
+  } cases[] = {{0, {0, 1, 0}}, {1, {2, 2}}, {2, {3, 3}}};
   for (const auto& c : cases) {
     std::vector<int> steps;
     for (int p = 0; p < static_cast<int>(c.steps.size()); ++p)

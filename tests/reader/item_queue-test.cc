@@ -30,9 +30,26 @@ TEST_F(ReaderTest, TextsBecomeOneItemPerNonEmptyParagraph) {
       {"BLD:", "\t\t", {"TAB:", "TAB:"}},
       {"ALT:", "Gráfico de vendas"_cp1252.data(), {std::string("ALT:") + "Gráfico de vendas"_cp1252.data()}},
   };
+  kelbris::State().Options.empty_shapes = true;  // every paragraph that is not empty
   for (const auto& c : cases) {
     kelbris::State().ItemQueue.clear();
     kelbris::QueueTextLines(c.tag, c.text);
+    EXPECT_EQ(Queue(), c.items) << c.text;
+  }
+  // FORMASVAZIAS=NAO: a paragraph of blanks and tabs is heard as nothing at all.
+  const struct {
+    std::string text;
+    Lines items;
+  } blanks[] = {
+      {"\t\t", {}},
+      {" \r\v\rNorte", {"TXT:Norte"}},
+      {"a\t \r \t", {"TAB:", "TXT:a "}},
+      {"", {"TXT:"}},
+  };
+  kelbris::State().Options.empty_shapes = false;
+  for (const auto& c : blanks) {
+    kelbris::State().ItemQueue.clear();
+    kelbris::QueueTextLines("TXT:", c.text);
     EXPECT_EQ(Queue(), c.items) << c.text;
   }
 }

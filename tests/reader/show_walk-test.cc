@@ -75,18 +75,20 @@ std::string FooterShapes() {
          Sp(6, "Numero", "<p:ph type=\"sldNum\" idx=\"12\"/>", Paragraphs({"8"}));
 }
 
-// A shape with nothing to read (a rectangle, an empty box, a box of blanks) is
-// skipped unless FORMASVAZIAS=SIM, which queues its bare text item as before.
+// A shape with nothing to read (a rectangle, an empty box, a box of blanks) and
+// a paragraph of blanks are skipped unless FORMASVAZIAS=SIM, which queues their
+// bare text items as before.
 TEST_F(WalkTest, ShapesWithoutTextAreSkippedUnlessAsked) {
   const std::string shapes = Title(2, "Vendas") + Sp(3, "Retangulo", "", "") + TextBox(4, {""}) +
-                             TextBox(5, {" ", ""}) + Body(6, {"Norte"}) + TextBox(7, {"", ""}) +
+                             TextBox(5, {" ", ""}) + Body(6, {"Norte", " ", "\t  ", "Sul"}) + TextBox(7, {"", ""}) +
                              Picture(8, "Foto");
   struct Case {
     bool empty_shapes;
     Lines items;
   } cases[] = {
-      {false, {"SLD:", "TIT:", "TXT:Vendas", "TXT:Norte", "ALT:Foto"}},
-      {true, {"SLD:", "TIT:", "TXT:Vendas", "TXT:", "TXT:", "TXT: ", "TXT:Norte", "ALT:Foto"}},
+      {false, {"SLD:", "TIT:", "TXT:Vendas", "TXT:Norte", "TXT:Sul", "ALT:Foto"}},
+      {true, {"SLD:", "TIT:", "TXT:Vendas", "TXT:", "TXT:", "TXT: ", "TXT:Norte", "TXT: ", "TAB:", "TXT:  ",
+              "TXT:Sul", "ALT:Foto"}},
   };
   for (const Case& c : cases) {
     FixtureDeck deck;
@@ -224,17 +226,17 @@ TEST_F(WalkTest, LinesInAnotherScriptCarryTheirOriginal) {
        {{"SLD:", "TIT:", "TXT:Cidades", "TXT:" + carried("Москва é a capital"), "TXT:Norte", "TXT:" + carried("Київ"),
          "TXT:" + carried("Москва"), "ALT:" + carried("صورة القاهرة")},
         {"BLD:" + carried("Ελλάδα"), "BLD:Brasil"}}},
+      // Lines of blanks alone (what CP1252 keeps of them) are left out, as
+      // FORMASVAZIAS=NAO leaves out every paragraph of blanks.
       {false,
        BuildReading::kParagraph,
-       {{"SLD:", "TIT:", "TXT:Cidades", "TXT:" + cp("Москва é a capital"), "TXT:Norte", "TXT:" + cp("Київ"),
-         "ALT:" + cp("صورة القاهرة")},
+       {{"SLD:", "TIT:", "TXT:Cidades", "TXT:" + cp("Москва é a capital"), "TXT:Norte"},
         {"ETP:"},  // blanks alone: a build that reveals nothing to read
         {"BLD:Brasil"}}},
       {false,
        BuildReading::kShape,
-       {{"SLD:", "TIT:", "TXT:Cidades", "TXT:" + cp("Москва é a capital"), "TXT:Norte", "TXT:" + cp("Київ"),
-         "ALT:" + cp("صورة القاهرة")},
-        {"BLD:" + cp("Ελλάδα"), "BLD:Brasil"}}},
+       {{"SLD:", "TIT:", "TXT:Cidades", "TXT:" + cp("Москва é a capital"), "TXT:Norte"},
+        {"BLD:Brasil"}}},
   };
   for (const Case& c : cases) {
     kelbris::State().Options.other_alphabets = c.other_alphabets;
