@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 #include "support/tiny_voice.h"
@@ -180,6 +182,89 @@ TEST_F(FalaHangingServiceTest, SigtermEndsItWhileItWaitsOnTheService) {
   }
   ASSERT_EQ(ended, pid);
   EXPECT_LT(elapsed.count(), 1000);
+}
+
+
+// The pitch (Hz) of each voiced 40 ms frame of a 16-bit mono wave file, by
+// autocorrelation between 60 and 200 Hz (the voice's range); silent and unvoiced
+// frames are left out.
+std::vector<double> VoicedPitches(const std::string& wav_file) {
+  std::ifstream in(wav_file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 44) return {};
+  const auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+  };
+  const double rate = u32(24);
+  std::vector<double> x;
+  for (std::size_t i = 44; i + 1 < bytes.size(); i += 2)
+    x.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+  const auto window = static_cast<std::size_t>(0.04 * rate);
+  const auto lo = static_cast<std::size_t>(rate / 200), hi = static_cast<std::size_t>(rate / 60);
+  std::vector<double> pitches;
+  for (std::size_t start = 0; start + window < x.size(); start += window) {
+    double mean = 0, energy = 0;
+    for (std::size_t i = 0; i < window; ++i) mean += x[start + i];
+    mean /= static_cast<double>(window);
+    for (std::size_t i = 0; i < window; ++i) energy += (x[start + i] - mean) * (x[start + i] - mean);
+    if (energy / static_cast<double>(window) < 1e4) continue;
+    double best = 0;
+    std::size_t best_lag = 0;
+    for (std::size_t lag = lo; lag < hi; ++lag) {
+      double c = 0;
+      for (std::size_t i = 0; i + lag < window; ++i) c += (x[start + i] - mean) * (x[start + i + lag] - mean);
+      if (c > best) best = c, best_lag = lag;
+    }
+    if (best_lag > 0 && best / energy > 0.3) pitches.push_back(rate / static_cast<double>(best_lag));
+  }
+  return pitches;
+}
+
+// The Marela voice (TIPOSAPI=3: our diphone synthesizer and its database, made at
+// build time) speaks to a wave file, and its pitch follows the sentence: a
+// yes/no question ends higher than its middle, a statement lower.
+TEST_F(FalaTest, TheMarelaVoiceRisesAtAQuestionAndFallsAtAStatement) {
+  if (!fs::exists(std::string(KELBRIS_BUILD_DIR) + "/share/talixa/marelatts/br4")) GTEST_SKIP() << "no Marela database";
+  std::string ini;
+  {
+    std::ifstream in(dir_ + "/TALIXA.INI");
+    std::stringstream text;
+    text << in.rdbuf();
+    ini = text.str();
+  }
+  ini.replace(ini.find("[TRADUTOR]\n"), 11, "[TRADUTOR]\nSAPI=SIM\n");
+  std::ofstream(dir_ + "/TALIXA.INI") << ini << "[SERVFALA]\nTIPOSAPI=3\n";
+  const struct {
+    const char* text;
+    bool rises;
+  } cases[] = {
+      {"O leitor anuncia o título de cada slide?", true},
+      {"O leitor anuncia o título de cada slide.", false},
+      {"Você vem amanhã?", true},
+      {"Você vem amanhã.", false},
+  };
+  for (const auto& c : cases) {
+    fs::remove(dir_ + "/out.wav");
+    const test_support::ProgramResult r = Fala(c.text, dir_);
+    ASSERT_FALSE(r.timed_out);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output.find("Marela"), std::string::npos) << "the voice started: " << r.output;
+    const std::vector<double> f0 = VoicedPitches(dir_ + "/out.wav");
+    ASSERT_GE(f0.size(), 8u) << c.text;
+    // The middle fifth's median against the last two voiced frames.
+    std::vector<double> mid(f0.begin() + static_cast<long>(f0.size() * 2 / 5), f0.begin() + static_cast<long>(f0.size() * 3 / 5));
+    std::nth_element(mid.begin(), mid.begin() + static_cast<long>(mid.size() / 2), mid.end());
+    const double middle = mid[mid.size() / 2];
+    const double end = (f0[f0.size() - 1] + f0[f0.size() - 2]) / 2;
+    if (c.rises) {
+      EXPECT_GT(end, middle * 1.08) << c.text << ": " << ::testing::PrintToString(f0);
+    } else {
+      EXPECT_LT(end, middle * 0.95) << c.text << ": " << ::testing::PrintToString(f0);
+    }
+  }
 }
 
 }  // namespace
