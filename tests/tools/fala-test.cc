@@ -39,6 +39,19 @@ class FalaTest : public ::testing::Test {
     return test_support::RunProgram({std::string(KELBRIS_BUILD_DIR) + "/bin/fala", "--audio=file:" + dir_ + "/out.wav,fast", text},
                                     {{"TALIXA_WINDIR", windir}, {"TALIXA_TRACE", dir_ + "/trace.txt"}});
   }
+  // The settings ask for an outside engine (SAPI=SIM) with `servfala` as the
+  // [SERVFALA] keys.
+  void UseOutsideEngine(const std::string& servfala) {
+    std::string ini;
+    {
+      std::ifstream in(dir_ + "/TALIXA.INI");
+      std::stringstream text;
+      text << in.rdbuf();
+      ini = text.str();
+    }
+    ini.replace(ini.find("[TRADUTOR]\n"), 11, "[TRADUTOR]\nSAPI=SIM\n");
+    std::ofstream(dir_ + "/TALIXA.INI") << ini << "[SERVFALA]\n" << servfala;
+  }
   std::string Trace() {
     std::ifstream in(dir_ + "/trace.txt");
     std::stringstream s;
@@ -103,15 +116,7 @@ class FalaHangingServiceTest : public FalaTest {
  protected:
   void SetUp() override {
     FalaTest::SetUp();
-    std::string ini;
-    {
-      std::ifstream in(dir_ + "/TALIXA.INI");
-      std::stringstream text;
-      text << in.rdbuf();
-      ini = text.str();
-    }
-    ini.replace(ini.find("[TRADUTOR]\n"), 11, "[TRADUTOR]\nSAPI=SIM\n");
-    std::ofstream(dir_ + "/TALIXA.INI") << ini << "[SERVFALA]\nTIPOSAPI=5\nVOZ=1\n";
+    UseOutsideEngine("TIPOSAPI=5\nVOZ=1\n");
   }
   std::vector<std::pair<std::string, std::string>> Env() {
     return {{"TALIXA_WINDIR", dir_}, {"TALIXA_TRACE", dir_ + "/trace.txt"}, {"SPEECHD_ADDRESS", service_.address()}};
@@ -228,15 +233,7 @@ std::vector<double> VoicedPitches(const std::string& wav_file) {
 // yes/no question ends higher than its middle, a statement lower.
 TEST_F(FalaTest, TheMarelaVoiceRisesAtAQuestionAndFallsAtAStatement) {
   if (!fs::exists(std::string(KELBRIS_BUILD_DIR) + "/share/talixa/marelatts/br4")) GTEST_SKIP() << "no Marela database";
-  std::string ini;
-  {
-    std::ifstream in(dir_ + "/TALIXA.INI");
-    std::stringstream text;
-    text << in.rdbuf();
-    ini = text.str();
-  }
-  ini.replace(ini.find("[TRADUTOR]\n"), 11, "[TRADUTOR]\nSAPI=SIM\n");
-  std::ofstream(dir_ + "/TALIXA.INI") << ini << "[SERVFALA]\nTIPOSAPI=3\n";
+  UseOutsideEngine("TIPOSAPI=3\n");
   const struct {
     const char* text;
     bool rises;

@@ -3,6 +3,7 @@
 #include "engines/marela/uttsProsodia.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "engines/marela/uttsProsodia_internal.h"
@@ -28,20 +29,7 @@ void Show(const std::string& cp1252_text) {
 }
 
 bool ReadBoundedLines(const std::string& path, Lines& lines) {
-  lines.clear();
-  std::string raw;
-  if (!platform::IsRegularFile(path) || !platform::ReadWholeFile(path, raw, kMaxFileBytes)) return false;
-  const std::string text = platform::TextFileToCp1252(raw);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    lines.emplace_back(text, start, std::min(stop - start, kMaxLineLength));
-    start = end + 1;
-  }
-  return true;
+  return uttsTexto::ReadDataLines(path, lines, kMaxLineLength, SIZE_MAX, kMaxFileBytes);
 }
 
 bool ParseInt(std::string_view text, long low, long high, int& value) {

@@ -8,10 +8,11 @@
 
 namespace uttsTexto {
 
-bool ReadDataLines(const std::string& path, Lines& lines, std::size_t max_line, std::size_t max_lines) {
+bool ReadDataLines(const std::string& path, Lines& lines, std::size_t max_line, std::size_t max_lines,
+                   std::size_t max_bytes) {
   lines.clear();
   std::string raw;
-  if (!platform::IsRegularFile(path) || !platform::ReadWholeFile(path, raw, kMaxDataFileBytes)) return false;
+  if (!platform::IsRegularFile(path) || !platform::ReadWholeFile(path, raw, max_bytes)) return false;
   const std::string text = platform::TextFileToCp1252(raw);
   std::size_t start = 0;
   while (start < text.size() && lines.size() < max_lines) {

@@ -13,12 +13,12 @@ namespace uttsTexto {
 using Lines = std::vector<std::string>;
 
 // The lines of a data file as CP1252 (UTF-8 files converted), line ends ("\n",
-// "\r\n") removed, each cut to `max_line` bytes. At most the first
-// kMaxDataFileBytes of the file and `max_lines` lines are read; the rest of the
-// file is left. False when the file cannot be read (a directory, a missing file).
+// "\r\n") removed, each cut to `max_line` bytes. At most the first `max_bytes`
+// of the file and `max_lines` lines are read; the rest of the file is left.
+// False when the file cannot be read (a directory, a missing file).
 inline constexpr std::size_t kMaxDataFileBytes = 16u << 20;
 bool ReadDataLines(const std::string& path, Lines& lines, std::size_t max_line = 4096,
-                   std::size_t max_lines = 1000000);
+                   std::size_t max_lines = 1000000, std::size_t max_bytes = kMaxDataFileBytes);
 
 // The text without blanks and control characters (codes up to 32) at either end.
 std::string Trim(std::string_view text);
