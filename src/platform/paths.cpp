@@ -146,10 +146,24 @@ std::string DataRoot() {
   return *state.data_root;
 }
 
+std::string SettingsDirectoryForPrefix(std::string_view prefix) {
+  std::string p = WithoutTrailingSlash(std::string(prefix));
+  if (p.empty() || p == "/" || p == "/usr") return "/etc/talixa";
+  if (p.starts_with("/opt/")) return "/etc" + p + "/talixa";
+  return p + "/etc/talixa";
+}
+
 std::string InstalledSettingsDirectory() {
   PathsState& state = State();
   if (!state.installed_dir) {
-    std::string dir = BesideExecutable("etc/talixa");
+    // The prefix is the executable's parent, whatever prefix the build was
+    // configured with: `cmake --install --prefix` may choose another one.
+    std::string dir;
+    const std::string exe = ExecutableDirectory();
+    if (!exe.empty()) {
+      dir = SettingsDirectoryForPrefix(Parent(exe));
+      if (!IsDirectory(dir)) dir.clear();
+    }
     if (dir.empty()) dir = TALIXA_INSTALL_SYSCONFDIR;
     state.installed_dir = WithoutTrailingSlash(dir);
   }

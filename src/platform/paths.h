@@ -36,8 +36,15 @@ std::string StartDir();
 // tree); else the installed data directory.
 std::string DataRoot();
 
-// <exe>/../etc/talixa when it is a directory (the build tree); else the installed
-// settings directory. The suite's default TALIXA.INI lives here.
+// The settings directory of an install under `prefix`, as GNUInstallDirs places
+// the system configuration: /etc/talixa for the prefixes "/" and "/usr",
+// /etc/opt/NAME/talixa for /opt/NAME, <prefix>/etc/talixa otherwise (/usr/local,
+// the build tree).
+std::string SettingsDirectoryForPrefix(std::string_view prefix);
+
+// SettingsDirectoryForPrefix(<exe>/..) when it is a directory (the build tree, or
+// the install the program runs from); else the settings directory compiled in.
+// The suite's default TALIXA.INI lives here.
 std::string InstalledSettingsDirectory();
 
 // The user's own settings directory: $XDG_CONFIG_HOME/talixa, or

@@ -100,6 +100,25 @@ TEST_F(PathsTest, InstalledSettingsDirectory) {
   EXPECT_EQ(InstalledSettingsDirectory(), beside);
 }
 
+// A program installed with `cmake --install build --prefix /usr` runs from
+// /usr/bin and finds its settings in /etc/talixa, where they are installed,
+// not in /usr/etc/talixa, whatever prefix the build was configured with.
+TEST(SettingsDirectoryForPrefix, FollowsTheSystemConfigurationOfThePrefix) {
+  const struct {
+    const char* prefix;
+    const char* settings;
+  } cases[] = {
+      {"/usr", "/etc/talixa"},
+      {"/usr/", "/etc/talixa"},
+      {"/", "/etc/talixa"},
+      {"/usr/local", "/usr/local/etc/talixa"},
+      {"/opt/kelbris", "/etc/opt/kelbris/talixa"},
+      {"/home/ana/kelbris/build", "/home/ana/kelbris/build/etc/talixa"},
+      {"/usr/lib", "/usr/lib/etc/talixa"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SettingsDirectoryForPrefix(c.prefix), c.settings) << c.prefix;
+}
+
 TEST_F(PathsTest, WindowsDirectoryChoice) {
   const std::string installed = Mkdir("etc/talixa");
   Write("etc/talixa/TALIXA.INI", "[VIDEO]\n");
