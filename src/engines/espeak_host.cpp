@@ -1,4 +1,5 @@
-// The espeak-ng library in-process: retrieval-mode synthesis on espeak-ng's thread,
+// The espeak-ng library in-process (loaded at the first start, see
+// espeak_library.h): retrieval-mode synthesis on espeak-ng's thread,
 // samples handed to the main thread through a mailbox, played on a logical audio
 // stream or written into a wave file.
 #include "engines/espeak_host.h"
@@ -16,6 +17,7 @@
 #include <mutex>
 
 #include "engines/engine_notices.h"
+#include "engines/espeak_library.h"
 #include "engines/wave_file_writer.h"
 #include "platform/cp1252.h"
 #include "sound/audio_device.h"
@@ -29,6 +31,8 @@ constexpr int kBufferMs = 40;
 
 enum NoticeCode : std::uint32_t { kMail = 1 };
 
+constexpr const char kNoDataReason[] = "a biblioteca do espeak-ng não encontrou seus dados";
+
 struct Mail {
   enum Kind { kStarted, kSamples, kDone } kind;
   std::uint32_t generation;
@@ -41,8 +45,10 @@ struct Block {
 };
 
 struct HostState {
+  const espeak_library::Functions* api = nullptr;  // set once the library is loaded
   bool initialised = false;
-  bool failed = false;
+  bool failed = false;  // the library was loaded but would not start (no data)
+  std::string error;    // why the last Open failed (UTF-8)
   std::uint32_t rate = 22050;
   bool voices_listed = false;
   std::vector<Voice> voices;
@@ -183,14 +189,23 @@ void ForgetStream() {
 
 bool Open() {
   HostState& s = S();
+  if (!s.api) {
+    s.api = espeak_library::Load();
+    if (!s.api) {
+      s.error = espeak_library::LoadError();
+      return false;
+    }
+  }
   if (!s.initialised && !s.failed) {
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_RETRIEVAL, kBufferMs, nullptr, espeakINITIALIZE_DONT_EXIT);
+    const int rate = s.api->initialize(AUDIO_OUTPUT_RETRIEVAL, kBufferMs, nullptr, espeakINITIALIZE_DONT_EXIT);
     if (rate <= 0) {
       s.failed = true;
+      s.error = kNoDataReason;
     } else {
       s.rate = static_cast<std::uint32_t>(rate);
-      espeak_SetSynthCallback(&SynthCallback);
+      s.api->set_synth_callback(&SynthCallback);
       s.initialised = true;
+      s.error.clear();
     }
   }
   if (s.initialised) {
@@ -204,7 +219,7 @@ const std::vector<Voice>& Voices() {
   HostState& s = S();
   if (!s.voices_listed && s.initialised) {
     s.voices_listed = true;
-    for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v) {
+    for (const espeak_VOICE** v = s.api->list_voices(nullptr); v && *v; ++v) {
       if (!(*v)->identifier || !(*v)->name) continue;
       s.voices.push_back({(*v)->identifier, (*v)->name, FirstLanguage((*v)->languages)});
     }
@@ -217,19 +232,19 @@ const std::vector<Voice>& Voices() {
 
 bool SetVoice(const Voice& voice) {
   if (!S().initialised) return false;
-  if (espeak_SetVoiceByName(voice.identifier.c_str()) == EE_OK) return true;
-  return espeak_SetVoiceByName(voice.name.c_str()) == EE_OK;
+  if (S().api->set_voice_by_name(voice.identifier.c_str()) == EE_OK) return true;
+  return S().api->set_voice_by_name(voice.name.c_str()) == EE_OK;
 }
 
 bool SetRate(int words_per_minute) {
   if (!S().initialised) return false;
   words_per_minute = std::clamp(words_per_minute, espeakRATE_MINIMUM, espeakRATE_MAXIMUM);
-  return espeak_SetParameter(espeakRATE, words_per_minute, 0) == EE_OK;
+  return S().api->set_parameter(espeakRATE, words_per_minute, 0) == EE_OK;
 }
 
 bool SetPitch(int pitch) {
   if (!S().initialised) return false;
-  return espeak_SetParameter(espeakPITCH, std::clamp(pitch, 0, 100), 0) == EE_OK;
+  return S().api->set_parameter(espeakPITCH, std::clamp(pitch, 0, 100), 0) == EE_OK;
 }
 
 int DefaultRate() { return espeakRATE_NORMAL; }
@@ -282,7 +297,7 @@ bool SpeakUtf8(const std::string& utf8) {
   s.channel.Post(kMail, 0, generation);
   ++s.texts;
   unsigned int id = 0;
-  const espeak_ERROR r = espeak_Synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, &id,
+  const espeak_ERROR r = s.api->synth(utf8.c_str(), utf8.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, &id,
                                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(generation)));
   if (r != EE_OK) {
     // Neither its start nor its end will be told.
@@ -302,7 +317,7 @@ bool SpeakUtf8(const std::string& utf8) {
 void Cancel() {
   HostState& s = S();
   s.channel.Raise();  // the synthesis thread aborts at its next buffer
-  if (s.initialised) espeak_Cancel();
+  if (s.initialised) s.api->cancel();
   {
     std::lock_guard<std::mutex> lock(s.mail_mutex);
     s.mail.clear();
@@ -312,6 +327,9 @@ void Cancel() {
   s.texts = 0;
   s.playing = false;
 }
+
+const std::string& OpenError() { return S().error; }
+void UseLibraryForTests(const std::string& name) { espeak_library::UseLibraryForTests(name); }
 
 int TextsOutstanding() { return S().texts; }
 int BlocksOutstanding() { return static_cast<int>(S().blocks.size()); }

@@ -30,8 +30,15 @@ struct Listener {
   void* ctx = nullptr;
 };
 
-// Initialises the library (once per program); false when it cannot (no data).
+// Loads the library (the first time it can) and initialises it (once per
+// program); false, with the reason in OpenError(), when the library is not
+// installed, lacks an entry point, or finds no voice data.
 bool Open();
+// Why the last Open failed, in Portuguese (UTF-8); empty after one that succeeded.
+const std::string& OpenError();
+// Tests: the library file to load instead of the installed one (empty: the
+// installed one). Only takes effect before the library has been loaded.
+void UseLibraryForTests(const std::string& name);
 // The voices, Brazilian Portuguese first, then other Portuguese, then the rest in
 // the library's order. Listed once.
 const std::vector<Voice>& Voices();

@@ -200,6 +200,7 @@ TEST_P(EspeakFileTest, RefusesAnOutputThatIsNotAPlainFile) {
   const std::string link = dir_ + "/link.wav";
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
   EXPECT_FALSE(EngineStart(1, 0, 0, GetParam(), link));
+  EXPECT_EQ(EngineFailureReason(), "");  // the library is there: nothing to tell
   std::ifstream in(target);
   std::string kept;
   std::getline(in, kept);

@@ -14,9 +14,12 @@
 #include "support/headless_console.h"
 #include "support/quiet_speech.h"
 #include "console/txcrt.h"
+#include "engines/espeak_host.h"
 #include "engines/fake_engine.h"
+#include "engines/linux_engines.h"
 #include "engines/marela/txfonaro.h"
 #include "engines/txsapglb.h"
+#include "engines/txsapi4.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/program.h"
@@ -329,6 +332,30 @@ TEST_F(SpeakTest, AMarelaVoiceThatCannotStartSaysWhyAndTheBuiltInVoiceSpeaks) {
   EXPECT_EQ(heard[2].rfind("speak A voz Marela não pôde começar", 0), 0u) << heard[2];
   EXPECT_NE(txfonaro::MarelaError().find("nao-existe.so"), std::string::npos) << txfonaro::MarelaError();
   txwin::EndSpeech();
+}
+
+TEST_F(SpeakTest, AnEspeakEngineWithoutItsLibrarySaysWhyAndTheBuiltInVoiceSpeaks) {
+  WriteVoiceAndSettings(dir_, "SAPI=SIM\n", "[SERVFALA]\nTIPOSAPI=4\n");
+  txsapglb::RegisterEngine(txsapglb::EngineKind::Sapi4, &txsapglb::kSapi4Engine);
+  txsapi4::UsePlatformForTests(nullptr);  // the espeak-ng platform
+  engines::espeak::UseLibraryForTests(dir_ + "/nao-existe/libespeak-ng.so.1");
+  Heard();
+  txwin::InitSpeech(0, "");
+  EXPECT_FALSE(txwin::EngineActive());
+  const Lines heard = Heard();
+  ASSERT_GE(heard.size(), 3u);
+  EXPECT_EQ(heard[0], "engine-start 4");
+  EXPECT_EQ(heard[1], "engine-failed 4");
+  // The reason is spoken by the built-in voice.
+  EXPECT_EQ(heard[2].rfind("speak O sintetizador externo não pôde começar", 0), 0u) << heard[2];
+  std::string told;
+  for (std::size_t i = 2; i < heard.size(); ++i) told += heard[i] + "\n";
+  EXPECT_NE(told.find("biblioteca do espeak"), std::string::npos) << told;
+  EXPECT_NE(told.find("instalada"), std::string::npos) << told;
+  txwin::SpeakText("casa");
+  EXPECT_EQ(Heard(), Lines{"speak casa "});
+  txwin::EndSpeech();
+  engines::espeak::UseLibraryForTests("");
 }
 
 }  // namespace
