@@ -12,6 +12,12 @@ namespace platform {
 
 namespace {
 
+std::string WithNewline(const char* text) {
+  std::string line = text != nullptr ? text : "";
+  if (!line.empty() && line.back() != '\n') line += '\n';
+  return line;
+}
+
 bool Portuguese(const ProgramSpec& spec) { return spec.language == MessageLanguage::kPortuguese; }
 
 const OptionSpec* Find(const ProgramSpec& spec, const std::string& name) {
@@ -52,11 +58,7 @@ std::string CommandLine::Value(const char* name, const std::string& fallback) co
 }
 
 std::string UsageError(const ProgramSpec& spec, const std::string& what) {
-  std::string text = std::string(spec.name) + ": " + what + "\n";
-  if (spec.usage != nullptr && *spec.usage != '\0') {
-    text += spec.usage;
-    if (text.back() != '\n') text += '\n';
-  }
+  std::string text = std::string(spec.name) + ": " + what + "\n" + WithNewline(spec.usage);
   text += (Portuguese(spec) ? "Veja: " : "See: ") + std::string(spec.name) + " --help\n";
   return text;
 }
@@ -105,7 +107,7 @@ CommandLineOutcome ReadCommandLine(const ProgramSpec& spec, const std::vector<st
         if (value_attached)
           return Bad(spec, Portuguese(spec) ? "a opção " + name + " não leva valor" : "option " + name + " takes no value");
         if (name == "--version") return Ended(0, std::string(spec.name) + " " + Version() + "\n", "");
-        return Ended(0, spec.help, "");
+        return Ended(0, WithNewline(spec.usage) + spec.help, "");
       }
       return Bad(spec, Unknown(spec, name));
     }

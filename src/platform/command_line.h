@@ -26,7 +26,7 @@ enum class MessageLanguage { kPortuguese, kEnglish };
 struct ProgramSpec {
   const char* name;                 // as the user types it: "kelbris"
   const char* usage;                // the synopsis ("Uso: kelbris [opções] [arquivo]"), shown after an error
-  const char* help;                 // the whole --help text
+  const char* help;                 // the rest of the --help text, after the synopsis
   std::span<const OptionSpec> options;  // besides --help, -h and --version
   MessageLanguage language = MessageLanguage::kPortuguese;
 };

@@ -58,9 +58,9 @@ TEST(CommandLine, HelpAndVersionPrintAndEndWithStatusZero) {
     Args args;
     std::string out;
   } cases[] = {
-      {{"--help"}, "Ajuda de prog\n"},
-      {{"-h"}, "Ajuda de prog\n"},
-      {{"a.pptx", "--help"}, "Ajuda de prog\n"},
+      {{"--help"}, "Uso: prog [opções] [arquivo]\nAjuda de prog\n"},
+      {{"-h"}, "Uso: prog [opções] [arquivo]\nAjuda de prog\n"},
+      {{"a.pptx", "--help"}, "Uso: prog [opções] [arquivo]\nAjuda de prog\n"},
       {{"--audio", "null", "--version"}, version},
       {{"--version", "--help"}, version},  // the first one met decides
       {{"--version", "--bogus"}, version},
