@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #ifndef KELBRIS_VERSION
 #error "KELBRIS_VERSION is set by the build from the project's version"
