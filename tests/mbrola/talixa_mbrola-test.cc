@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 #include "mbrola/synthetic_db.h"
@@ -48,7 +49,7 @@ class Tool : public ::testing::Test {
   test_support::ProgramResult Run(const std::vector<std::string>& args, const std::string& input = "") {
     std::vector<std::string> argv = {std::string(KELBRIS_BUILD_DIR) + "/bin/talixa-mbrola"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return test_support::RunProgram(argv, {}, input);
+    return test_support::RunProgram(argv, {}, input, 60000, dir_);
   }
   std::string dir_;
 };
@@ -76,6 +77,31 @@ TEST_F(Tool, BadArgumentsGiveTheUsageAndStatusTwo) {
   const test_support::ProgramResult help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("usage"), std::string::npos);
+}
+
+TEST_F(Tool, TheCommandLineIsReadLikeEveryProgramsOwn) {
+  fs::copy_file(dir_ + "/in.pho", dir_ + "/-in.pho", fs::copy_options::overwrite_existing);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string output;  // the start of the output
+  } cases[] = {
+      {{"--version"}, 0, std::string("talixa-mbrola ") + KELBRIS_VERSION + "\n"},
+      {{"-h"}, 0, "usage: talixa-mbrola [-e] [--] DATABASE INPUT.pho OUTPUT.wav\n"},
+      {{dir_ + "/db", "--", "-in.pho", dir_ + "/out.wav"}, 0, ""},  // options end wherever -- stands
+      {{dir_ + "/db", "-in.pho", dir_ + "/out.wav"}, 2, "talixa-mbrola: unknown option: -in.pho\nusage: talixa-mbrola"},
+      {{dir_ + "/db", "-", dir_ + "/out.wav", "-e=1"}, 2, "talixa-mbrola: unknown option: -e=1\n"},
+      {{dir_ + "/db", "-", dir_ + "/out.wav", "--e"}, 2, "talixa-mbrola: unknown option: --e\n"},
+      {{dir_ + "/db", "-"}, 2, "talixa-mbrola: expects 3 arguments, 2 given\n"},
+  };
+  for (const auto& c : cases) {
+    const test_support::ProgramResult r = Run(c.args);
+    const std::string where = ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.status, c.status) << where << r.output;
+    EXPECT_EQ(r.output.substr(0, c.output.size()), c.output) << where << r.output;
+  }
+  // The file named like an option was synthesised, and nothing after it overwrote the result.
+  ExpectWave(Bytes(dir_ + "/out.wav"), 300 * 16);
 }
 
 TEST_F(Tool, ErrorsGiveAMessageAndStatusOne) {

@@ -219,6 +219,52 @@ TEST_F(KelbrisProgram, OptionsAreExplained) {
   EXPECT_NE(r.output.find("opção desconhecida: --versao"), std::string::npos);
 }
 
+// The command line as a table: --help and --version print and end, --audio
+// takes its value in both spellings (and wins over TALIXA_AUDIO), `--` lets a
+// file named like an option open, and bad usage ends with status 2 before a
+// word is said.
+TEST_F(KelbrisProgram, TheCommandLineIsReadNotSpoken) {
+  FixtureDeck deck;
+  deck.slides = {{"slide1.xml", SlideXml(Title(2, "Vendas"), "", Advance(10)), ""}};
+  presentation_test::Write(decks_, "-x.pptx", deck);
+  const struct {
+    Lines args;
+    int status;
+    std::string output;  // what the output holds
+    bool shown;          // the deck was read
+  } cases[] = {
+      {{"--help"}, 0, "Uso: kelbris [opções] [--] [arquivo]\n", false},
+      {{"-h"}, 0, "--audio DISPOSITIVO", false},
+      {{"--version"}, 0, std::string("kelbris ") + KELBRIS_VERSION + "\n", false},
+      {{"--audio", "null,fast", "--", "-x.pptx"}, 0, "Fim da apresentação", true},
+      {{"--audio=null,fast", "--", "-x.pptx"}, 0, "Fim da apresentação", true},
+      {{"--", "-x.pptx", "--audio=null,fast"}, 2, "kelbris: argumento a mais: --audio=null,fast\n", false},
+      {{"--audio=null,fast", "-x.pptx"}, 2, "kelbris: opção desconhecida: -x.pptx\nUso: kelbris", false},
+      {{"--audio=null,fast", "--bogus", "-x.pptx"}, 2, "kelbris: opção desconhecida: --bogus\n", false},
+      {{"--", "-x.pptx", "--audio"}, 2, "kelbris: argumento a mais: --audio\n", false},
+      {{"a.pptx", "--audio"}, 2, "kelbris: falta o valor de --audio\n", false},
+      {{"--help=1"}, 2, "kelbris: a opção --help não leva valor\nUso: kelbris [opções] [--] [arquivo]\nVeja: kelbris --help\n", false},
+  };
+  for (const auto& c : cases) {
+    const std::string where = ::testing::PrintToString(c.args);
+    fs::remove(dir_ + "trace.txt");
+    Lines argv = {std::string(KELBRIS_BUILD_DIR) + "/bin/kelbris"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const auto r = test_support::RunProgram(
+        argv, {{"TALIXA_WINDIR", dir_}, {"TALIXA_TRACE", dir_ + "trace.txt"}, {"TALIXA_AUDIO", "nada"}}, "", 60000,
+        decks_.File(""));
+    ASSERT_FALSE(r.timed_out) << where;
+    EXPECT_EQ(r.status, c.status) << where << r.output;
+    EXPECT_NE(r.output.find(c.output), std::string::npos) << where << r.output;
+    EXPECT_EQ(r.output.find("indisponível"), std::string::npos) << where << r.output;
+    if (c.shown) {
+      EXPECT_EQ(Items(Heard()), (Lines{"SLD:", "TIT:", "TXT:Vendas", "FIM:"})) << where;
+    } else {
+      EXPECT_EQ(Heard(), Lines{}) << where;
+    }
+  }
+}
+
 // SIGTERM while LibreOffice converts a legacy file (a fake one, first in PATH,
 // that starts a child, asks kelbris to end and hangs): kelbris ends at once, the
 // usual way, having killed the converter with its child and removed its scratch

@@ -24,11 +24,11 @@ struct ProgramResult {
   std::string output;       // standard output and standard error together
 };
 
-// Runs `argv` with `env` added to the environment and `input` on standard input;
-// kills it after `timeout_ms`.
+// Runs `argv` with `env` added to the environment and `input` on standard input,
+// in the directory `cwd` when one is given; kills it after `timeout_ms`.
 inline ProgramResult RunProgram(const std::vector<std::string>& argv,
                                 const std::vector<std::pair<std::string, std::string>>& env,
-                                const std::string& input = "", int timeout_ms = 60000) {
+                                const std::string& input = "", int timeout_ms = 60000, const std::string& cwd = "") {
   ProgramResult result;
   std::vector<std::string> env_strings;
   for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
@@ -47,6 +47,7 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv,
   posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 2);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);

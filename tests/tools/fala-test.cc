@@ -87,6 +87,56 @@ TEST_F(FalaTest, WithoutAVoiceItFailsWithStatusOne) {
   EXPECT_NE(r.output.find("Erro de inicialização: 1"), std::string::npos) << r.output;
 }
 
+// The command line: options in both spellings are never spoken, an unknown
+// option or a missing value ends it with status 2 before a word is said, --audio
+// wins over TALIXA_AUDIO, and after `--` everything is text, dashes and all.
+TEST_F(FalaTest, OptionsAreReadNotSpoken) {
+  const std::string program = std::string(KELBRIS_BUILD_DIR) + "/bin/fala";
+  const std::string file_audio = "file:" + dir_ + "/out.wav,fast";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string output;  // what the output holds
+    std::string spoken;  // lines of the trace; "" when nothing is to be said
+  } cases[] = {
+      {{"--help"}, 0, "Uso: fala [opções] [--] [TEXTO...]\n", ""},
+      {{"-h"}, 0, "--audio DISPOSITIVO", ""},
+      {{"--version"}, 0, std::string("fala ") + KELBRIS_VERSION + "\n", ""},
+      {{"--audio", file_audio, "Bom dia"}, 0, "Bom dia", "speak Bom dia"},
+      {{"--audio=" + file_audio, "Bom dia"}, 0, "Bom dia", "speak Bom dia"},
+      {{"Bom", "--audio", file_audio, "dia"}, 0, "Bom dia", "speak Bom dia"},
+      {{"--audio=" + file_audio, "--", "-oi"}, 0, "-oi", "char 45\nspeak oi"},
+      {{"--audio=" + file_audio, "--", "--audio", "null"}, 0, "--audio null", "char 45\nchar 45\nspeak audio null"},
+      {{"--audio=" + file_audio, "-oi"}, 2, "fala: opção desconhecida: -oi\n", ""},
+      {{"--bogus", "Bom dia"}, 2, "fala: opção desconhecida: --bogus\n", ""},
+      {{"Bom dia", "--audio"}, 2, "fala: falta o valor de --audio\n", ""},
+      {{"--vozes=5"}, 2, "fala: a opção --vozes não leva valor\n", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string where = ::testing::PrintToString(c.args);
+    fs::remove(dir_ + "/trace.txt");
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    // An audio device that does not exist in the environment: --audio must win.
+    const test_support::ProgramResult r = test_support::RunProgram(
+        argv, {{"TALIXA_WINDIR", dir_}, {"TALIXA_TRACE", dir_ + "/trace.txt"}, {"TALIXA_AUDIO", "nada"}});
+    ASSERT_FALSE(r.timed_out) << where;
+    EXPECT_EQ(r.status, c.status) << where << r.output;
+    EXPECT_NE(r.output.find(c.output), std::string::npos) << where << r.output;
+    EXPECT_EQ(r.output.find("indisponível"), std::string::npos) << where << r.output;
+    std::string trace = Trace();  // trailing blanks dropped
+    for (std::size_t at; (at = trace.find(" \n")) != std::string::npos;) trace.erase(at, 1);
+    if (c.spoken.empty()) {
+      EXPECT_EQ(trace.find("speak"), std::string::npos) << where << trace;
+    } else {
+      EXPECT_NE(trace.find(c.spoken + "\n"), std::string::npos) << where << trace;
+      if (c.spoken.find("audio") == std::string::npos) {
+        EXPECT_EQ(trace.find("audio"), std::string::npos) << where << trace;
+      }
+    }
+  }
+}
+
 // A speech service that takes connections and never says a word: the socket
 // listens, nothing accepts, and the kernel completes every connect.
 class HangingService {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "presentation/deck_fixture.h"
 #include "support/run_program.h"
@@ -36,6 +37,42 @@ TEST(KelbrisDump, ControlCharactersAreShownEscaped) {
   EXPECT_NE(r.output.find("text: \"a\\x1B[31mb\\x07c\\x7F\""), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("name=\"n\\x1Bame\""), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("deck\\x1B[2J.pptx"), std::string::npos) << r.output;
+}
+
+// The command line: --automation, `--` before a file named like an option,
+// --help, --version and bad usage.
+TEST(KelbrisDump, CommandLine) {
+  TempDir dir;
+  FixtureDeck deck;
+  deck.slides = {{"slide1.xml", SlideXml(Sp(2, "Título", "", "<a:p>" + TextRun("Vendas") + "</a:p>")), ""}};
+  Write(dir, "-x.pptx", deck);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string output;  // the start of the output
+  } cases[] = {
+      {{"--version"}, 0, std::string("kelbris-dump ") + KELBRIS_VERSION + "\n"},
+      {{"--help"}, 0, "Uso: kelbris-dump [--automation] [--] ARQUIVO\n"},
+      {{"--", "-x.pptx"}, 0, "file: -x.pptx\nslides: 1\n"},
+      {{"--automation", "--", "-x.pptx"}, 0, "file: "},
+      {{"--", "-x.pptx", "--automation"}, 2, "kelbris-dump: argumento a mais: --automation\n"},  // after --, not an option
+      {{"-x.pptx"}, 2, "kelbris-dump: opção desconhecida: -x.pptx\nUso: kelbris-dump"},
+      {{}, 2, "kelbris-dump: falta o arquivo\n"},
+      {{"--automation"}, 2, "kelbris-dump: falta o arquivo\n"},
+      {{"a.pptx", "b.pptx"}, 2, "kelbris-dump: argumento a mais: b.pptx\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {std::string(KELBRIS_BUILD_DIR) + "/bin/kelbris-dump"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const test_support::ProgramResult r = test_support::RunProgram(argv, {}, "", 60000, dir.File(""));
+    const std::string where = ::testing::PrintToString(c.args);
+    ASSERT_FALSE(r.timed_out) << where;
+    EXPECT_EQ(r.status, c.status) << where << r.output;
+    EXPECT_EQ(r.output.substr(0, c.output.size()), c.output) << where << r.output;
+    if (c.status == 0 && c.output.rfind("file:", 0) == 0) {
+      EXPECT_NE(r.output.find("Vendas"), std::string::npos) << where << r.output;
+    }
+  }
 }
 
 TEST(KelbrisDump, ADeckReadInPartSaysSo) {

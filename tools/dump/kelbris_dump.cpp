@@ -1,4 +1,4 @@
-// kelbris-dump [--automation] FILE: every slide and every shape in our order, as
+// kelbris-dump [--automation] [--] FILE: every slide and every shape in our order, as
 // the presentation application sees them, in UTF-8, with CR, VT and tab shown as
 // \r \v \t and every other control character as \xHH, so that nothing from the
 // file can drive the terminal. With --automation the same is read through the application's
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "automation/automation.h"
+#include "platform/command_line.h"
 #include "platform/cp1252.h"
 #include "presentation/application.h"
 #include "presentation/presentation.h"
@@ -126,23 +127,39 @@ int DumpThroughAutomation(const char* file) {
   return 0;
 }
 
+constexpr platform::OptionSpec kOptions[] = {{"--automation", false}};
+
+constexpr platform::ProgramSpec kProgram{
+    "kelbris-dump", "Uso: kelbris-dump [--automation] [--] ARQUIVO",
+    "Mostra cada slide e cada forma da apresentação na ordem em que o leitor os vê:\n"
+    "texto, tipo, animações, texto alternativo e anotações, em UTF-8, com os\n"
+    "caracteres de controle à vista (\\r \\v \\t \\xHH).\n"
+    "\n"
+    "Opções:\n"
+    "  --automation  lê pelo modelo de objetos de automação, membro a membro, como o\n"
+    "                leitor lê; um membro que falha aparece como error(...)\n"
+    "  -h, --help    mostra esta ajuda\n"
+    "  --version     mostra a versão\n"
+    "  --            termina as opções (para um arquivo cujo nome começa com -)\n",
+    kOptions};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--automation") == 0) return DumpThroughAutomation(argv[2]);
-  if (argc != 2) {
-    std::fprintf(stderr, "uso: kelbris-dump [--automation] ARQUIVO\n");
-    return 2;
-  }
+  const platform::CommandLine line = platform::ReadCommandLineOrExit(kProgram, argc, argv);
+  if (line.arguments.empty()) platform::ExitWithUsageError(kProgram, "falta o arquivo");
+  if (line.arguments.size() > 1) platform::ExitWithUsageError(kProgram, "argumento a mais: " + line.arguments[1]);
+  const std::string& file = line.arguments[0];
+  if (line.Has("--automation")) return DumpThroughAutomation(file.c_str());
   presentation::Presentation deck;
   try {
-    deck = presentation::OpenPresentation(argv[1]);
+    deck = presentation::OpenPresentation(file);
   } catch (const presentation::OpenError& e) {
     std::printf("error: %s\n", Visible(e.message()).c_str());
     std::fprintf(stderr, "%s\n", Visible(e.what()).c_str());
     return 1;
   }
-  std::printf("file: %s\nslides: %zu\nuse-timings: %d\nloop: %d\n", EscapeControls(argv[1]).c_str(),
+  std::printf("file: %s\nslides: %zu\nuse-timings: %d\nloop: %d\n", EscapeControls(file).c_str(),
               deck.slides.size(), deck.use_timings ? 1 : 0, deck.loop ? 1 : 0);
   if (deck.recovered) std::printf("recovered: damaged file, the slides that could be read\n");
   if (deck.truncated) std::printf("%s\n", kTruncatedLine);

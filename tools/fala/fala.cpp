@@ -2,7 +2,7 @@
 // from the arguments, or line by line from standard input (UTF-8); each line is
 // written on the console and spoken. The quickest way to hear the voice.
 //
-//   fala [--audio=sdl|null|file:PATH[,fast]] [TEXT...]
+//   fala [--audio sdl|null|file:PATH[,fast]] [--] [TEXT...]
 //   fala --vozes [TIPO]   lists the voices of an outside engine (the "SERVFALA"
 //                         "TIPOSAPI" of the settings, or TIPO): number, name and
 //                         language, the number being what "VOZ" takes
@@ -10,12 +10,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/txcrt.h"
 #include "engines/linux_engines.h"
+#include "platform/command_line.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -37,6 +37,23 @@ bool ReadLine(std::string& line) {
   return !line.empty();
 }
 
+constexpr platform::OptionSpec kOptions[] = {{"--audio", true}, {"--vozes", false}};
+
+constexpr platform::ProgramSpec kProgram{
+    "fala", "Uso: fala [opções] [--] [TEXTO...]\n     fala --vozes [TIPO]",
+    "Fala o texto com a TALIXA: o dos argumentos, ou, sem eles, a entrada padrão\n"
+    "linha a linha (UTF-8). Cada linha é escrita e falada; uma tecla termina a leitura.\n"
+    "\n"
+    "Opções:\n"
+    "  --audio DISPOSITIVO  saída de som: sdl (padrão), null, file:ARQUIVO.wav\n"
+    "                       (também --audio=DISPOSITIVO; sem ela, a variável TALIXA_AUDIO)\n"
+    "  --vozes [TIPO]       lista as vozes de um sintetizador externo (o TIPOSAPI da\n"
+    "                       seção SERVFALA, ou TIPO): número, nome e idioma\n"
+    "  -h, --help           mostra esta ajuda\n"
+    "  --version            mostra a versão\n"
+    "  --                   termina as opções: o resto é texto, mesmo começando com -\n",
+    kOptions};
+
 }  // namespace
 
 // Prints the voices an outside engine offers; 1 with the reason when it cannot start.
@@ -57,21 +74,19 @@ int ListVoices(const char* type_argument) {
 }
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--vozes") == 0) return ListVoices(argc >= 3 ? argv[2] : nullptr);
-  const char* audio = nullptr;
-  std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--audio=", 8) == 0)
-      audio = argv[i] + 8;
-    else
-      words.emplace_back(argv[i]);
+  const platform::CommandLine line = platform::ReadCommandLineOrExit(kProgram, argc, argv);
+  if (line.Has("--vozes")) {
+    if (line.arguments.size() > 1) platform::ExitWithUsageError(kProgram, "argumento a mais: " + line.arguments[1]);
+    return ListVoices(line.arguments.empty() ? nullptr : line.arguments[0].c_str());
   }
+  const std::string audio = line.Value("--audio");
+  const std::vector<std::string>& words = line.arguments;
   platform::InitPaths();
   // Without a terminal the console is headless and shows its screen at the end.
   TxCrt::StartConsoleUnit(isatty(0) && isatty(1) ? "terminal" : "headless,echo");
   // Units start in dependency order and end in reverse: the console (and the
   // message queue) first, then the sound device and the wave unit on it.
-  txwav::StartSoundUnits(audio);
+  txwav::StartSoundUnits(audio.c_str());
   txwin::StartFrontEndUnit();
   txwin::InitSpeech(0, "");
   if (!words.empty()) {

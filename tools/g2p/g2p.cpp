@@ -2,7 +2,7 @@
 // <data>/som/difones/ unless told otherwise) and prints, for each argument or
 // each line of standard input, the phonetic string the synthesizer would speak.
 //
-//   g2p [-d DIR] [-r RULES] [-e EXCEPTIONS] [WORD...]
+//   g2p [-d DIR] [-r RULES] [-e EXCEPTIONS] [--] [WORD...]
 //
 // Input and output are UTF-8; the translator works on CP1252 inside.
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/cp1252.h"
 #include "platform/fileops.h"
 #include "platform/paths.h"
@@ -17,10 +18,20 @@
 
 namespace {
 
-int Usage() {
-  std::fputs("usage: g2p [-d DIR] [-r RULES] [-e EXCEPTIONS] [WORD...]\n", stderr);
-  return 2;
-}
+constexpr platform::OptionSpec kOptions[] = {{"-d", true}, {"-r", true}, {"-e", true}};
+
+constexpr platform::ProgramSpec kProgram{
+    "g2p", "usage: g2p [-d DIR] [-r RULES] [-e EXCEPTIONS] [--] [WORD...]",
+    "Prints the phonetic string the synthesizer would speak for each WORD, or for\n"
+    "each line of standard input when there is none. Input and output are UTF-8.\n"
+    "\n"
+    "  -d DIR          data directory (default <data>/som/difones)\n"
+    "  -r RULES        rules file (default DIR/regras.rgr)\n"
+    "  -e EXCEPTIONS   exceptions file (default DIR/portug.exc)\n"
+    "  -h, --help      this text\n"
+    "  --version       the version\n"
+    "  --              ends the options (for a word that starts with -)\n",
+    kOptions, platform::MessageLanguage::kEnglish};
 
 void Print(const std::string& utf8) {
   std::string out;
@@ -31,18 +42,9 @@ void Print(const std::string& utf8) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir, rules, exceptions;
-  std::vector<std::string> words;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if ((a == "-d" || a == "-r" || a == "-e") && i + 1 < argc) {
-      (a == "-d" ? dir : a == "-r" ? rules : exceptions) = argv[++i];
-    } else if (a == "-h" || a == "--help" || (a.size() > 1 && a[0] == '-')) {
-      return Usage();
-    } else {
-      words.push_back(a);
-    }
-  }
+  const platform::CommandLine line = platform::ReadCommandLineOrExit(kProgram, argc, argv);
+  std::string dir = line.Value("-d"), rules = line.Value("-r"), exceptions = line.Value("-e");
+  const std::vector<std::string>& words = line.arguments;
   if (dir.empty()) dir = platform::JoinPath(platform::DataRoot(), "som/difones");
   if (rules.empty()) rules = platform::JoinPath(dir, "regras.rgr");
   if (exceptions.empty()) exceptions = platform::JoinPath(dir, "portug.exc");

@@ -12,16 +12,19 @@
 
 #include "engines/marela/uttsEtapas.h"
 #include "engines/marela/uttsPortug.h"
+#include "platform/command_line.h"
 #include "platform/cp1252.h"
 #include "platform/fileops.h"
 #include "platform/paths.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: marela-pho [-d DIR] [--etapas] [--velocidade N] [--tom N] TEXT...\n"
-    "       marela-pho [-r RULES] [-e EXCEPTIONS] --palavras WORD...\n"
-    "       marela-pho [-r RULES] [-e EXCEPTIONS] --palavras -   (words from standard input)\n"
+constexpr const char* kSynopsis =
+    "usage: marela-pho [-d DIR] [--etapas] [--velocidade N] [--tom N] [--] TEXT...\n"
+    "       marela-pho [-r RULES] [-e EXCEPTIONS] --palavras [--] WORD...\n"
+    "       marela-pho [-r RULES] [-e EXCEPTIONS] --palavras -   (words from standard input)\n";
+
+constexpr const char* kHelp =
     "\n"
     "Takes the text (the arguments joined by blanks) through the Marela voice's text\n"
     "side and prints the synthesizer's phoneme lines: name, duration in ms and a\n"
@@ -39,7 +42,19 @@ constexpr const char* kUsage =
     "  -d DIR          data directory (default <data>/marelatts)\n"
     "  -r RULES        rules file (default <data>/marelatts/portug.nrl)\n"
     "  -e EXCEPTIONS   exceptions file (default <data>/marelatts/portug.exc)\n"
-    "  -h, --help      this text\n";
+    "  --etapas        first print what each stage gave\n"
+    "  --palavras      transcribe single words, one output line per word\n"
+    "  --velocidade N  the speech rate, -10..10 (also --velocidade=N)\n"
+    "  --tom N         the pitch, -10..10 (also --tom=N)\n"
+    "  -h, --help      this text\n"
+    "  --version       the version\n"
+    "  --              ends the options (for text that starts with -)\n";
+
+constexpr platform::OptionSpec kOptions[] = {{"-d", true},         {"-r", true},  {"-e", true},       {"--etapas", false},
+                                             {"--velocidade", true}, {"--tom", true}, {"--palavras", false}};
+
+constexpr platform::ProgramSpec kProgram{"marela-pho", kSynopsis, kHelp, kOptions,
+                                         platform::MessageLanguage::kEnglish};
 
 struct Options {
   std::string dir;
@@ -85,11 +100,6 @@ int RunText(const Options& options) {
   return 0;
 }
 
-int Usage(FILE* to, int code) {
-  std::fputs(kUsage, to);
-  return code;
-}
-
 // The phonemes of one word, joined by blanks.
 std::string WordPhonemes(const std::string& utf8_word) {
   const uttsTexto::Lines lines = uttsPortug::TranscribeItems({"555|" + platform::Utf8ToCp1252(utf8_word)});
@@ -122,29 +132,19 @@ int RunPalavras(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const platform::CommandLine line = platform::ReadCommandLineOrExit(kProgram, argc, argv);
   Options options;
-  bool options_end = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (options_end || (!a.empty() && a[0] != '-') || (options.palavras && a == "-")) {
-      options.words.push_back(a);
-    } else if (a == "--") {
-      options_end = true;
-    } else if ((a == "-r" || a == "-e" || a == "-d") && i + 1 < argc) {
-      (a == "-r" ? options.rules : a == "-e" ? options.exceptions : options.dir) = argv[++i];
-    } else if ((a == "--velocidade" || a == "--tom") && i + 1 < argc) {
-      if (!SettingNumber(argv[++i], a == "--tom" ? options.pitch : options.rate)) return Usage(stderr, 2);
-    } else if (a == "-h" || a == "--help") {
-      return Usage(stdout, 0);
-    } else if (a == "--palavras") {
-      options.palavras = true;
-    } else if (a == "--etapas") {
-      options.etapas = true;
-    } else {
-      return Usage(stderr, 2);
-    }
+  options.dir = line.Value("-d");
+  options.rules = line.Value("-r");
+  options.exceptions = line.Value("-e");
+  options.palavras = line.Has("--palavras");
+  options.etapas = line.Has("--etapas");
+  for (const char* setting : {"--velocidade", "--tom"}) {
+    if (line.Has(setting) && !SettingNumber(line.Value(setting).c_str(), setting[2] == 't' ? options.pitch : options.rate))
+      platform::ExitWithUsageError(kProgram, std::string(setting) + " takes a whole number from -10 to 10");
   }
-  if (options.words.empty()) return Usage(stderr, 2);
+  options.words = line.arguments;
+  if (options.words.empty()) platform::ExitWithUsageError(kProgram, "no text");
   platform::InitPaths();
   if (options.dir.empty()) options.dir = platform::JoinPath(platform::DataRoot(), "marelatts");
   uttsEtapas::DataFiles files = uttsEtapas::DataFilesIn(options.dir);

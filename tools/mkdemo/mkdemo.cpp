@@ -3,7 +3,7 @@
 // text boxes revealed one per click, a table, a picture with a description,
 // numbers, a date and typographic quotes.
 //
-//   mkdemo ARQUIVO.pptx
+//   mkdemo [--] ARQUIVO.pptx
 //   mkdemo --show N ARQUIVO.pptx   a plain N-slide show, each slide a title and
 //                                  two lines, advancing every 200 ms (for
 //                                  measuring the reader over a long show)
@@ -12,21 +12,45 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/command_line.h"
 #include "support/deck_parts.h"
 
 using namespace deck_parts;
 using presentation_test::FixtureDeck;
 
+namespace {
+
+constexpr platform::OptionSpec kOptions[] = {{"--show", true}};
+
+constexpr platform::ProgramSpec kProgram{
+    "mkdemo", "Uso: mkdemo [--show N] [--] ARQUIVO.pptx",
+    "Escreve a apresentação de demonstração (examples/demo.pptx) em ARQUIVO.pptx.\n"
+    "\n"
+    "Opções:\n"
+    "  --show N     em vez dela, uma apresentação simples de N slides (1 a 100000),\n"
+    "               cada um com título e duas linhas, avançando a cada 200 ms\n"
+    "  -h, --help   mostra esta ajuda\n"
+    "  --version    mostra a versão\n"
+    "  --           termina as opções (para um arquivo cujo nome começa com -)\n",
+    kOptions};
+
+constexpr long kMaxShowSlides = 100000;
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const bool show = argc == 4 && std::string(argv[1]) == "--show";
-  if (argc != 2 && !show) {
-    std::fputs("Uso: mkdemo ARQUIVO.pptx | mkdemo --show N ARQUIVO.pptx\n", stderr);
-    return 2;
-  }
-  const char* target = argv[argc - 1];
+  const platform::CommandLine line = platform::ReadCommandLineOrExit(kProgram, argc, argv);
+  if (line.arguments.empty()) platform::ExitWithUsageError(kProgram, "falta o arquivo");
+  if (line.arguments.size() > 1) platform::ExitWithUsageError(kProgram, "argumento a mais: " + line.arguments[1]);
+  const bool show = line.Has("--show");
+  const std::string target = line.arguments[0];
   FixtureDeck deck;
   if (show) {
-    const int n = std::atoi(argv[2]);
+    const std::string count = line.Value("--show");
+    char* end = nullptr;
+    const long n = std::strtol(count.c_str(), &end, 10);
+    if (count.empty() || *end != '\0' || n < 1 || n > kMaxShowSlides)
+      platform::ExitWithUsageError(kProgram, "--show pede um número de 1 a 100000: " + count);
     for (int i = 1; i <= n; ++i)
       deck.slides.push_back({"slide" + std::to_string(i) + ".xml",
                              presentation_test::SlideXml(Title(2, "Slide " + std::to_string(i)) +
@@ -70,7 +94,7 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::copy_file(written, target, std::filesystem::copy_options::overwrite_existing, error);
   if (error) {
-    std::fprintf(stderr, "mkdemo: %s: %s\n", target, error.message().c_str());
+    std::fprintf(stderr, "mkdemo: %s: %s\n", target.c_str(), error.message().c_str());
     return 1;
   }
   return 0;

@@ -15,16 +15,23 @@
 #include <vector>
 
 #include "mbrola/talixa_mbrola.h"
+#include "platform/command_line.h"
 
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "WAV samples are written as they lie in memory");
 
-constexpr const char* kUsage =
-    "usage: talixa-mbrola [-e] DATABASE INPUT.pho OUTPUT.wav\n"
+constexpr platform::OptionSpec kOptions[] = {{"-e", false}};
+
+constexpr platform::ProgramSpec kProgram{
+    "talixa-mbrola", "usage: talixa-mbrola [-e] [--] DATABASE INPUT.pho OUTPUT.wav",
     "  Synthesises the phoneme lines of INPUT with the diphone DATABASE and writes\n"
     "  a 16-bit mono WAV file. \"-\" is standard input or output.\n"
-    "  -e  bridge diphones the database lacks instead of stopping\n";
+    "  -e          bridge diphones the database lacks instead of stopping\n"
+    "  -h, --help  this text\n"
+    "  --version   the version\n"
+    "  --          ends the options (for a file whose name starts with -)\n",
+    kOptions, platform::MessageLanguage::kEnglish};
 // Bounds: a line of input, and the audio kept in memory when the output cannot
 // be rewound (a pipe).
 constexpr std::size_t kMaxLineBytes = 4096;
@@ -202,29 +209,9 @@ int Run(const std::string& database, const std::string& input, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args;
-  bool no_error = false;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (options && (a == "-h" || a == "--help")) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (options && a == "-e") {
-      no_error = true;
-    } else if (options && a == "--") {
-      options = false;
-    } else if (options && a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "talixa-mbrola: unknown option %s\n%s", a.c_str(), kUsage);
-      return 2;
-    } else {
-      args.push_back(a);
-    }
-  }
-  if (args.size() != 3) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  return Run(args[0], args[1], args[2], no_error);
+  const platform::CommandLine line = platform::ReadCommandLineOrExit(kProgram, argc, argv);
+  const std::vector<std::string>& args = line.arguments;
+  if (args.size() != 3)
+    platform::ExitWithUsageError(kProgram, "expects 3 arguments, " + std::to_string(args.size()) + " given");
+  return Run(args[0], args[1], args[2], line.Has("-e"));
 }
