@@ -278,6 +278,30 @@ def walk(kelbris, deck, quiet=0.6, deck_timeout=600.0, max_keys=3000, visible=No
         shutil.rmtree(work, ignore_errors=True)
 
 
+def bare_text_items(trace, limit):
+    """Text items heard as a click and nothing more: a "TXT:" item whose line is
+    blank and after which nothing is said before the next item (a line in another
+    script has a blank CP1252 form but is said as "texto em outro alfabeto").
+    Only the first `limit` items count."""
+    count, seen, current, said = 0, 0, None, False
+
+    def close():
+        return 1 if current is not None and current[:4] == "TXT:" and not current[4:].strip() and not said else 0
+
+    for line in trace:
+        if line.startswith("item "):
+            count += close()
+            current, said = None, False
+            if seen >= limit:
+                return count
+            seen += 1
+            current = line[5:]
+        elif current is not None and ((line.startswith("speak ") and line[6:].strip())
+                                      or line.startswith("number ") or line.startswith("char ")):
+            said = True
+    return count + close()
+
+
 def measure_deck(kelbris, path, quiet, deck_timeout, keep=""):
     name = os.path.basename(path)
     loaded, error, expected = read_oracle(path + ".oracle.json")
@@ -313,7 +337,7 @@ def measure_deck(kelbris, path, quiet, deck_timeout, keep=""):
         "deck": name, "expected": len(expected), "heard": len(heard), "lost": len(lost),
         "unsayable": len(unsayable),
         "keys": len(keys), "silent_keys": len(silent), "reveal_nothing_keys": len(nothing),
-        "bare_txt": sum(1 for i in items if i[:4] == "TXT:" and not i[4:].strip()),
+        "bare_txt": bare_text_items(trace, len(items)),
         "tab": sum(1 for i in items if i == "TAB:"),
         "slides_heard": items.count("SLD:"), "visible_slides": visible, "items": len(items),
         "seconds": round(time.time() - started, 1), "exit": status, "notes": notes,

@@ -79,7 +79,7 @@ void QueueTextLines(std::string_view tag, std::string_view text) {
     const std::size_t nul = paragraph.find('\0');
     // A paragraph of blanks alone would be heard as a click and nothing more;
     // with FORMASVAZIAS=SIM it is queued as it stands.
-    const bool blank = paragraph.substr(0, nul).find_first_not_of(" \t\n\v") == std::string_view::npos;
+    const bool blank = paragraph.substr(0, nul).find_first_not_of(" \t\n\v\xA0") == std::string_view::npos;
     if (blank && nul == std::string_view::npos && !s.Options.empty_shapes) {
       if (end >= text.size()) break;
       begin = end + 1;
@@ -98,9 +98,10 @@ void QueueTextLines(std::string_view tag, std::string_view text) {
 
 namespace {
 
-// Nothing a listener would hear: empty, or only blanks and paragraph ends.
+// Nothing a listener would hear: empty, or only blanks (the no-break space
+// too) and paragraph ends.
 bool BlankText(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n\v") == std::string_view::npos;
+  return text.find_first_not_of(" \t\r\n\v\xA0") == std::string_view::npos;
 }
 
 // PowerPoint's placeholder types that repeat on every slide: the slide number

@@ -42,6 +42,7 @@ TEST_F(ReaderTest, TextsBecomeOneItemPerNonEmptyParagraph) {
     Lines items;
   } blanks[] = {
       {"\t\t", {}},
+      {"\xA0", {}},  // a no-break space alone
       {" \r\v\rNorte", {"TXT:Norte"}},
       {"a\t \r \t", {"TAB:", "TXT:a "}},
       {"", {"TXT:"}},
