@@ -59,8 +59,9 @@ version="$(grep -m1 -o 'project(kelbris VERSION [0-9.]*' "$src/CMakeLists.txt" |
 [ "$(field Version)" = "$version" ] || fail "Version is $(field Version), not $version"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is $(field Architecture)"
 depends="$(field Depends)"
+depends_names="$(sed -e 's/ ([^)]*)//g' -e 's/, */\n/g' <<<"$depends")"
 for p in libc6 libstdc++6 libsdl2-2.0-0 libzip4 libpugixml1v5; do
-  grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
+  grep -qxF "$p" <<<"$depends_names" || fail "Depends lacks $p: $depends"
 done
 for p in speech-dispatcher libreoffice; do
   grep -q "$p" <<<"$depends" && fail "Depends requires $p, which the program runs without: $depends"
@@ -90,7 +91,7 @@ fi
 cmp -s "$out/root/usr/share/kelbris/examples/demo.pptx" "$src/examples/demo.pptx" || fail "demo.pptx differs"
 
 if command -v lintian >/dev/null; then
-  lintian --no-tag-display-limit "$deb" > "$out/lintian" 2>&1 || true
+  lintian --tag-display-limit 0 "$deb" 2>/dev/null > "$out/lintian" || true
   cat "$out/lintian"
   grep -q '^E: ' "$out/lintian" && fail "lintian reports errors"
 else
