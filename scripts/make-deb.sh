@@ -6,8 +6,9 @@
 # BUILD_DIR (default build-deb) is configured as a Release build installed under
 # /usr (settings in /etc), unless it is configured already; a tree configured
 # for another prefix is refused, because the install paths are compiled into the
-# programs. A configured tree (the main build) keeps its build type. The package is written to OUT_DIR (default: the
-# tree's root) and its name printed on the last line.
+# programs. A configured tree (the main build) keeps its build type. The package
+# is written to OUT_DIR (default: the tree's root) and its name printed on the
+# last line.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build-deb}"
@@ -16,6 +17,9 @@ mkdir -p "$out"
 build="$(mkdir -p "$build" && cd "$build" && pwd)"
 out="$(cd "$out" && pwd)"
 
+# What the build needs, installed when missing (as run.sh does).
+source "$here/scripts/deps.sh"
+kelbris_install_packages "${KELBRIS_BUILD_PACKAGES[@]}" dpkg-dev
 for tool in cmake dpkg-deb dpkg-shlibdeps dpkg-architecture; do
   if ! command -v "$tool" >/dev/null; then
     echo "make-deb.sh: falta o programa $tool (pacotes cmake e dpkg-dev)" >&2
