@@ -112,6 +112,7 @@ shlibs="$(cd "$work" && dpkg-shlibdeps -O -l"$root/usr/lib/$multiarch" "${elves[
   cat "$work/shlibdeps.err" >&2
   exit 1
 }
+cat "$work/shlibdeps.err" >&2
 depends="${shlibs#shlibs:Depends=}"
 size="$(du -sk --exclude=DEBIAN "$root" | cut -f1)"
 
