@@ -108,7 +108,8 @@ find "$root" -exec touch -h -d "@$stamp" {} +
 
 # Depends from the libraries the programs and the library link against.
 printf 'Source: kelbris\n\nPackage: kelbris\nArchitecture: any\n' > "$work/debian/control"
-shlibs="$(cd "$work" && dpkg-shlibdeps -O -l"$root/usr/lib/$multiarch" "${elves[@]}" 2>"$work/shlibdeps.err")" || {
+mkdir -p "$root/DEBIAN"
+shlibs="$(cd "$work" && dpkg-shlibdeps -O -l"$root/usr/lib/$multiarch" "${elves[@]#"$work/"}" 2>"$work/shlibdeps.err")" || {
   cat "$work/shlibdeps.err" >&2
   exit 1
 }
@@ -116,7 +117,6 @@ cat "$work/shlibdeps.err" >&2
 depends="${shlibs#shlibs:Depends=}"
 size="$(du -sk --exclude=DEBIAN "$root" | cut -f1)"
 
-mkdir -p "$root/DEBIAN"
 sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s|@MAINTAINER@|$maintainer|" -e "s/@DEPENDS@/$depends/" -e "s/@SIZE@/$size/" \
   "$here/scripts/debian/control" > "$root/DEBIAN/control"
 install -m644 "$here/scripts/debian/conffiles" "$root/DEBIAN/conffiles"
