@@ -52,7 +52,7 @@ cmake --build "$build" -j "$(nproc)" --target kelbris kelbris-dump fala g2p mare
   talixa-mbrola talixa_mbrola_lib voice marela-voice >&2
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")"
-[ -n "$version" ] || version="$(grep -m1 -o 'VERSION [0-9.]*' "$here/CMakeLists.txt" | cut -d' ' -f2)"
+[ -n "$version" ] || version="$(grep -m1 -o 'project(kelbris VERSION [0-9.]*' "$here/CMakeLists.txt" | awk '{ print $3 }')"
 arch="$(dpkg --print-architecture)"
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 name="kelbris_${version}_${arch}"
