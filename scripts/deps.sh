@@ -45,7 +45,7 @@ kelbris_cannot_install() {
 # The packages the program is built with.
 KELBRIS_BUILD_PACKAGES=(g++ cmake make libsdl2-dev libzip-dev libpugixml-dev pkg-config libespeak-ng-dev espeak-ng-data libncurses-dev)
 # What the tests and benchmarks need besides.
-KELBRIS_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux python3 libreoffice-impress speech-dispatcher speech-dispatcher-espeak-ng speech-dispatcher-audio-plugins wbrazilian man-db groff-base)
+KELBRIS_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux python3 libreoffice-impress speech-dispatcher speech-dispatcher-espeak-ng speech-dispatcher-audio-plugins wbrazilian man-db groff-base dpkg-dev lintian desktop-file-utils)
 
 # The value of a cached CMake option in <build>; empty when not configured.
 kelbris_cached_option() {
@@ -66,7 +66,7 @@ kelbris_build_program() {
   if [ ! -f "$build/CMakeCache.txt" ]; then
     echo "Compilando o KELBRIS (na primeira vez, leva alguns minutos)..." >&2
     if ! cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-         -DKELBRIS_TESTS=OFF -DKELBRIS_BENCH=OFF >>"$log" 2>&1; then
+         -DKELBRIS_TESTS=OFF -DKELBRIS_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr >>"$log" 2>&1; then
       cat "$log" >&2
       echo "A configuração falhou (o registro está em $log)." >&2
       return 1
@@ -86,7 +86,8 @@ kelbris_configure_and_build() {
   local build="$src/build"
   if [ ! -f "$build/CMakeCache.txt" ] || [ "$(kelbris_cached_option "$build" KELBRIS_TESTS)" != ON ] ||
      [ "$(kelbris_cached_option "$build" KELBRIS_BENCH)" != ON ]; then
-    cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELBRIS_TESTS=ON -DKELBRIS_BENCH=ON >/dev/null
+    cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELBRIS_TESTS=ON -DKELBRIS_BENCH=ON \
+      -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
   fi
   cmake --build "$build" --target "$target" -j "$(nproc)"
 }
