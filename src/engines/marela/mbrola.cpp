@@ -53,11 +53,14 @@ std::vector<std::string> LibraryCandidates(const std::string& setting) {
     dirs.push_back(exe);
     dirs.push_back(exe + "/../lib");
   }
-#ifdef KELBRIS_BUILD_MBROLA_DIR
-  dirs.push_back(KELBRIS_BUILD_MBROLA_DIR);
-#endif
+  // The installed library folder before the build tree's: an installed program
+  // must not load a library from a build tree that happens to exist on the machine
+  // (a program in the build tree finds its own through <exe>/../lib above).
 #ifdef KELBRIS_INSTALL_LIBDIR
   dirs.push_back(KELBRIS_INSTALL_LIBDIR);
+#endif
+#ifdef KELBRIS_BUILD_MBROLA_DIR
+  dirs.push_back(KELBRIS_BUILD_MBROLA_DIR);
 #endif
   for (const std::string& dir : dirs) {
     const std::string path = platform::JoinPath(dir, kOurLibrary);
