@@ -26,7 +26,8 @@ int RunAsOrdinaryUser() {
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::chdir("/") != 0) ::_exit(126);
+    // The parent's places are closed to nobody: the run makes its own.
+    if (::chdir("/") != 0 || ::unsetenv("TEST_TMPDIR") != 0) ::_exit(126);
     ::execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", exe, filter.c_str(),
              static_cast<char*>(nullptr));
     ::_exit(127);

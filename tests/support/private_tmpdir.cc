@@ -1,7 +1,9 @@
 // Every test program works in a temporary directory of its own. ctest runs each
 // test as a separate process, several at once, and many fixtures keep their
 // files under fixed names in ::testing::TempDir(); a directory per process keeps
-// two tests from writing the same file.
+// two tests from writing the same file. A program started by a test (a death
+// test's child, the test program run again) inherits the directory and leaves
+// it to its parent.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,6 +18,8 @@ struct PrivateTmpDir {
   pid_t owner = 0;
 
   PrivateTmpDir() {
+    const char* inherited = std::getenv("TEST_TMPDIR");
+    if (inherited != nullptr && inherited[0] != '\0') return;
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/kelbris-test-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) return;  // the tests fall back on the shared /tmp
