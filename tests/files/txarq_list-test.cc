@@ -1,5 +1,9 @@
 // Reading the working directory into the list and ordering it.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 
@@ -9,6 +13,30 @@ namespace files_test {
 namespace {
 
 using ListTest = DirTest;
+
+// Runs the current test again, alone, in this program as the user nobody; its
+// exit status (-1 when it could not be run to its end).
+int RunAsOrdinaryUser() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  char exe[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return -1;
+  exe[n] = '\0';
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // The parent's places are closed to nobody: the run makes its own.
+    if (::chdir("/") != 0 || ::unsetenv("TEST_TMPDIR") != 0) ::_exit(126);
+    ::execlp("setpriv", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", exe, filter.c_str(),
+             static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (child < 0) return -1;
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 TEST_F(ListTest, PatternsFindTheNamesThatBeginAsTyped) {
   for (const char* name : {"b.ppt", "A.pps", "c.doc", "relatorio", "relat.txt", "RELATO.ppt", "xrelat.ppt",
@@ -76,8 +104,13 @@ TEST_F(ListTest, EntriesCarryTheirSizeTimeAttributesAndBothNames) {
   EXPECT_FALSE(rec.marked);
 }
 
+// Root may write every file, so as root this test runs again as an ordinary
+// user: the same program, only this test, through setpriv.
 TEST_F(ListTest, FilesTheUserMayNotWriteAreReadOnly) {
-  if (::geteuid() == 0) GTEST_SKIP() << "every file is writable for root";
+  if (::geteuid() == 0) {
+    EXPECT_EQ(RunAsOrdinaryUser(), 0);
+    return;
+  }
   Touch("livre.ppt");
   Touch("fixo.ppt");
   ::chmod("fixo.ppt", 0444);

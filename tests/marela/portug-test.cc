@@ -236,9 +236,8 @@ TEST_F(PortugTest, HostileFilesLoadBoundedOrFail) {
 namespace real_data {
 
 const std::string kDataDir = std::string(KELBRIS_BUILD_DIR) + "/share/talixa/marelatts";
-// KELBRIS_SHARED_DIR is the source tree + "/../shared".
 const std::filesystem::path kSourceData =
-    std::filesystem::path(KELBRIS_SHARED_DIR).parent_path().parent_path() / "data/marelatts";
+    std::filesystem::path(KELBRIS_SOURCE_DIR) / "data/marelatts";
 
 std::string Phonemes(const std::string& word) {
   const Lines out = uttsPortug::TranscribeItems({"555|" + word});

@@ -125,9 +125,9 @@ std::string OrdinalVariants(std::string words) {
 }
 
 TEST_F(Preproc, NumbersAgreeWithTheReference) {
-  const std::string path = std::string(KELBRIS_SHARED_DIR) + "/oracles/numbers_pt_br.tsv";
+  const std::string path = std::string(KELBRIS_TEST_DATA_DIR) + "/oracles/numbers_pt_br.tsv";
   std::string raw;
-  if (!platform::ReadWholeFile(path, raw)) GTEST_SKIP() << "no reference file " << path;
+  ASSERT_TRUE(platform::ReadWholeFile(path, raw)) << "no reference file " << path;
   std::istringstream lines(platform::TextFileToCp1252(raw));
   std::string line;
   std::getline(lines, line);  // number, cardinal, ordinal_m, ordinal_f

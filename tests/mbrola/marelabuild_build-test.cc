@@ -16,7 +16,7 @@
 namespace {
 
 const std::filesystem::path kSourceData =
-    std::filesystem::path(KELBRIS_SHARED_DIR).parent_path().parent_path() / "data/marelatts";
+    std::filesystem::path(KELBRIS_SOURCE_DIR) / "data/marelatts";
 const std::filesystem::path kBuiltData = std::filesystem::path(KELBRIS_BUILD_DIR) / "share/talixa/marelatts";
 
 std::string Bytes(const std::filesystem::path& path) {

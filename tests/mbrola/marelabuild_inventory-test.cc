@@ -10,9 +10,8 @@
 
 namespace {
 
-// KELBRIS_SHARED_DIR is the source tree + "/../shared".
 const std::filesystem::path kSourceData =
-    std::filesystem::path(KELBRIS_SHARED_DIR).parent_path().parent_path() / "data/marelatts";
+    std::filesystem::path(KELBRIS_SOURCE_DIR) / "data/marelatts";
 
 std::vector<marelabuild::Phoneme> Inventory() {
   std::vector<marelabuild::Phoneme> inventory;

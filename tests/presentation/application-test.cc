@@ -15,7 +15,7 @@ namespace {
 
 using namespace presentation_test;
 
-const std::string kDecks = std::string(KELBRIS_SHARED_DIR) + "/decks/";
+const std::string kDecks = std::string(KELBRIS_TEST_DATA_DIR) + "/decks/";
 
 // A title, a picture with alternative text, a connector, a table and a body
 // whose second paragraph is built, in z-order with the title last.
@@ -291,10 +291,10 @@ TEST_F(Application, PlaceholderFormatTellsFootersApart) {
   EXPECT_THROW(Get(Call(shapes, "Item", {6}), "PlaceholderFormat"), AutomationError);
 }
 
-// Every real deck, through the object model: every shape of every slide answers
-// what a reader's walk asks, without an error.
+// Every real deck of the test data, through the object model: every shape of
+// every slide answers what a reader's walk asks, without an error.
 TEST_F(Application, RealDecksWalkWithoutErrors) {
-  if (!std::filesystem::exists(kDecks)) GTEST_SKIP() << "no shared decks";
+  ASSERT_TRUE(std::filesystem::is_directory(kDecks)) << kDecks;
   int walked = 0;
   for (const auto& entry : std::filesystem::directory_iterator(kDecks)) {
     const std::string ext = entry.path().extension().string();

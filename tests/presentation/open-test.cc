@@ -1,5 +1,5 @@
 // Opening files: the reasons of failure, the limits against hostile files, and the
-// real decks of the shared folder.
+// real decks of the test data.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -366,7 +366,7 @@ TEST(Open, OpenDocumentWithAnUnreadableContentPartIsDamaged) {
   EXPECT_EQ(FailureOf(dir.File("damaged.odp")), OpenFailure::kDamaged);
 }
 
-const std::string kDecks = std::string(KELBRIS_SHARED_DIR) + "/decks/";
+const std::string kDecks = std::string(KELBRIS_TEST_DATA_DIR) + "/decks/";
 
 // Legacy files are converted by LibreOffice: a file it cannot read is damaged.
 TEST(Open, LegacyFileLibreOfficeCannotRead) {
@@ -378,7 +378,7 @@ TEST(Open, LegacyFileLibreOfficeCannotRead) {
 
 TEST(Open, LegacyDecksConvertedByLibreOffice) {
   if (!HaveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
-  if (!std::filesystem::exists(kDecks + "bullets.ppt")) GTEST_SKIP() << "no bullets.ppt";
+  ASSERT_TRUE(std::filesystem::exists(kDecks + "bullets.ppt"));
   TempDir tmp;
   const char* saved = std::getenv("TMPDIR");
   const std::string saved_tmp = saved != nullptr ? saved : "";
@@ -393,15 +393,11 @@ TEST(Open, LegacyDecksConvertedByLibreOffice) {
 }
 
 presentation::Presentation Real(const std::string& name) {
-  if (!std::filesystem::exists(kDecks + name)) return {};
+  EXPECT_TRUE(std::filesystem::exists(kDecks + name)) << "no " << name;
   return OpenPresentation(kDecks + name);
 }
 
-#define SKIP_WITHOUT(name) \
-  if (!std::filesystem::exists(kDecks + name)) GTEST_SKIP() << "no " << name
-
 TEST(RealDecks, SpeakerNotesAndTitles) {
-  SKIP_WITHOUT("SampleShow.pptx");
   const auto p = Real("SampleShow.pptx");
   ASSERT_EQ(p.slides.size(), 2u);
   EXPECT_EQ(p.slides[0].notes, "I am the notes of the first slide");
@@ -409,7 +405,6 @@ TEST(RealDecks, SpeakerNotesAndTitles) {
 }
 
 TEST(RealDecks, HiddenSlidesAndTimingsOff) {
-  SKIP_WITHOUT("2411-Performance_Up.pptx");
   const auto p = Real("2411-Performance_Up.pptx");
   ASSERT_EQ(p.slides.size(), 48u);
   EXPECT_FALSE(p.use_timings);
@@ -417,7 +412,6 @@ TEST(RealDecks, HiddenSlidesAndTimingsOff) {
 }
 
 TEST(RealDecks, SubtitleInheritedIsNoTitle) {
-  SKIP_WITHOUT("054_get_shape_xpath.pptx");
   const auto p = Real("054_get_shape_xpath.pptx");
   int subtitles = 0;
   for (const auto& slide : p.slides) {
@@ -433,7 +427,6 @@ TEST(RealDecks, SubtitleInheritedIsNoTitle) {
 }
 
 TEST(RealDecks, SlideshowContentTypeLoopAndAdvance) {
-  SKIP_WITHOUT("stress022.pptx");
   const auto p = Real("stress022.pptx");
   EXPECT_EQ(p.kind, presentation::DeckKind::kSlideShow);
   EXPECT_TRUE(p.loop);
@@ -441,36 +434,39 @@ TEST(RealDecks, SlideshowContentTypeLoopAndAdvance) {
   EXPECT_FALSE(p.slides[19].advance_on_click);
 }
 
-TEST(RealDecks, ParagraphBuildsAndAutomaticAdvance) {
-  SKIP_WITHOUT("ca.ubc.cs.people_~emhill_presentations_HowWeRefactor.pptx");
-  const auto p = Real("ca.ubc.cs.people_~emhill_presentations_HowWeRefactor.pptx");
-  EXPECT_EQ(p.slides[6].advance_ms, 1000);
-  std::vector<int> built;
-  for (const auto& shape : p.slides[8].shapes) {
-    if (shape.id == 68) {
-      for (const auto& b : shape.paragraph_builds) built.push_back(b.paragraph);
+// Each paragraph of the body comes on its own click.
+TEST(RealDecks, ParagraphBuilds) {
+  const auto p = Real("2411-Performance_Up.pptx");
+  ASSERT_GE(p.slides.size(), 8u);
+  std::vector<int> built, clicks;
+  for (const auto& shape : p.slides[7].shapes) {
+    if (shape.id == 143363) {
+      for (const auto& b : shape.paragraph_builds) {
+        built.push_back(b.paragraph);
+        clicks.push_back(b.click);
+      }
     }
   }
-  EXPECT_EQ(built, (std::vector<int>{5, 6, 7}));
+  EXPECT_EQ(built, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(clicks, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(p.slides[7].click_steps, 7);
 }
 
 TEST(RealDecks, TruncatedDeckRecovered) {
-  SKIP_WITHOUT("Divino_Revelado.pptx");
   const auto p = Real("Divino_Revelado.pptx");
   EXPECT_TRUE(p.recovered);
   EXPECT_EQ(p.slides.size(), 12u);
 }
 
 TEST(RealDecks, MergedTableCellsOnce) {
-  SKIP_WITHOUT("table_test2.pptx");
   const auto p = Real("table_test2.pptx");
   const std::string start = "Header1\rHeader2\rH\ve\va\vd\ve\vr\v3\rLorem";
   EXPECT_EQ(p.slides[0].shapes[0].text.substr(0, start.size()), start);
 }
 
-// Every file in the shared folder opens or fails with a clear reason, never a crash.
+// Every file of the test data opens or fails with a clear reason, never a crash.
 TEST(RealDecks, EveryFileOpensOrFailsClearly) {
-  if (!std::filesystem::exists(kDecks)) GTEST_SKIP() << "no shared decks";
+  ASSERT_TRUE(std::filesystem::is_directory(kDecks)) << kDecks;
   for (const auto& entry : std::filesystem::directory_iterator(kDecks)) {
     const std::string name = entry.path().filename().string();
     if (name.ends_with(".json") || name.ends_with(".md") || name.ends_with(".tsv")) continue;

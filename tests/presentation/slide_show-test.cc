@@ -453,8 +453,8 @@ TEST_F(Show, AnEndRequestedDuringASinkCallComesAfterIt) {
 // A real deck from its first slide to the end by Next alone: every visible slide
 // once, in order, after its build steps; hidden slides never.
 TEST_F(Show, RealDeckFromStartToEnd) {
-  const std::string file = std::string(KELBRIS_SHARED_DIR) + "/decks/2411-Performance_Up.pptx";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no " << file;
+  const std::string file = std::string(KELBRIS_TEST_DATA_DIR) + "/decks/2411-Performance_Up.pptx";
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
   const presentation::Presentation deck = presentation::OpenPresentation(file);
   Trace expected = {"begin"};
   for (const presentation::Slide& slide : deck.slides) {

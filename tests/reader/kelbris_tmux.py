@@ -21,9 +21,8 @@ KELBRIS, DUMP, DECKS = sys.argv[1], sys.argv[2], sys.argv[3]
 
 # (deck, needs LibreOffice, visible slides to walk)
 CASES = [
-    ("ca.ubc.cs.people_~emhill_presentations_HowWeRefactor.pptx", False, 4),  # paragraph builds
-    ("60810.pptx", False, 5),                                                  # hidden slides
-    ("br.com.tvcamboriu.www_pps_Pensar_5b1_5d.ppt", True, 2),                  # Portuguese, legacy
+    ("2411-Performance_Up.pptx", False, 5),                     # paragraph builds; the last slide hidden
+    ("br.com.tvcamboriu.www_pps_Pensar_5b1_5d.ppt", True, 2),  # Portuguese, legacy
 ]
 
 
@@ -293,12 +292,10 @@ def run_deck(name, walk):
 def main():
     if shutil.which("tmux") is None:
         skip("tmux is not installed")
-    if not os.path.isdir(DECKS):
-        skip("the shared decks are absent (%s)" % DECKS)
     ran = 0
     for name, legacy, walk in CASES:
         if not os.path.exists(os.path.join(DECKS, name)):
-            print("absent, not checked: " + name)
+            failures.append("%s: the deck is missing from %s" % (name, DECKS))
             continue
         if legacy and shutil.which("soffice") is None:
             print("LibreOffice is not installed, not checked: " + name)
@@ -307,7 +304,7 @@ def main():
         run_deck(name, walk)
         print("%s: %.0f s" % (name, time.time() - started))
         ran += 1
-    if ran == 0:
+    if ran == 0 and not failures:
         skip("no deck could be checked")
     for f in failures:
         print("FAIL: " + f)

@@ -77,8 +77,9 @@ std::string Fold(std::string_view cp1252) {
 }
 
 TEST(NumberToWords, AgreesWithTheOracle) {
-  std::ifstream file(std::string(KELBRIS_SHARED_DIR) + "/oracles/numbers_pt_br.tsv");
-  if (!file) GTEST_SKIP() << "numbers_pt_br.tsv not found under " << KELBRIS_SHARED_DIR;
+  const std::string path = std::string(KELBRIS_TEST_DATA_DIR) + "/oracles/numbers_pt_br.tsv";
+  std::ifstream file(path);
+  ASSERT_TRUE(file) << "no reference file " << path;
   std::string line;
   std::getline(file, line);  // the heading
   int total = 0, agree = 0;

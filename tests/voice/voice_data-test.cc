@@ -143,31 +143,27 @@ class VoiceCoverage : public ::testing::Test {
   }
 };
 
-std::vector<std::string> WordList() {
+// The first column of a word list (optionally after a heading line); nothing when
+// the file cannot be read.
+std::vector<std::string> FirstColumn(const fs::path& p, bool header) {
   std::vector<std::string> words;
-  auto first_column = [&](const fs::path& p, bool header) {
-    std::ifstream in(p);
-    std::string line;
-    if (header) std::getline(in, line);
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      words.push_back(line.substr(0, line.find('\t')));
-    }
-  };
-  first_column(fs::path(KELBRIS_SHARED_DIR).parent_path().parent_path() / "tests" / "synth" / "golden_pt_br.txt",
-               false);
-  const fs::path stress = fs::path(KELBRIS_SHARED_DIR) / "oracles" / "stress_pt_br.tsv";
-  if (fs::exists(stress)) first_column(stress, true);
+  std::ifstream in(p);
+  std::string line;
+  if (header) std::getline(in, line);
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    words.push_back(line.substr(0, line.find('\t')));
+  }
   return words;
 }
 
 TEST_F(VoiceCoverage, NoWordReachesAMissingUnit) {
-  std::vector<std::string> words = WordList();
-  // Sentences with spelled characters, digits left to the number reader.
-  for (const char* s : {"Bom dia, são dez horas.", "Olá, são 15 horas e 30 minutos do dia 21 de março de 2026.",
-                        "Olá! Hoje é 21 de março.", "PowerPoint: slide 3 de 10", "açúcar, pães e cães; órgão, irmãs",
-                        "K-pop, wi-fi, yoga e whisky", "x@y.com / 50%"})
-    words.push_back(s);
+  std::vector<std::string> words = FirstColumn(fs::path(KELBRIS_SOURCE_DIR) / "tests" / "synth" / "golden_pt_br.txt", false);
+  ASSERT_FALSE(words.empty()) << "no words in the rules' golden data";
+  const std::vector<std::string> stress =
+      FirstColumn(fs::path(KELBRIS_TEST_DATA_DIR) / "oracles" / "stress_pt_br.tsv", true);
+  ASSERT_FALSE(stress.empty()) << "no words in the stress oracle";
+  words.insert(words.end(), stress.begin(), stress.end());
   ASSERT_GT(words.size(), 100u);
   std::map<std::string, int> missing;
   int whole = 0, split = 0;
