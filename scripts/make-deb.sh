@@ -91,6 +91,12 @@ for f in "${elves[@]}"; do
   strip --strip-unneeded --remove-section=.comment --remove-section=.note "$f"
 done
 
+# Manual pages compressed, as Debian ships them (gzip -9n: no name nor time, so
+# two builds give the same bytes).
+if [ -d "$root/usr/share/man" ]; then
+  find "$root/usr/share/man" -type f ! -name '*.gz' -exec gzip -9n {} +
+fi
+
 # The example, the desktop entry and the documentation.
 install -Dm644 "$here/examples/demo.pptx" "$root/usr/share/kelbris/examples/demo.pptx"
 install -Dm644 "$here/scripts/debian/kelbris.desktop" "$root/usr/share/applications/kelbris.desktop"

@@ -39,7 +39,9 @@ for f in /usr/bin/kelbris /usr/bin/kelbris-dump /usr/bin/fala /usr/bin/g2p /usr/
          /usr/share/talixa/som/difones/DIFONES3.DIF /usr/share/talixa/som/difones/DIFONES3.IND \
          /usr/share/talixa/som/difones/regras.rgr /usr/share/applications/kelbris.desktop \
          /usr/share/kelbris/examples/demo.pptx /usr/share/doc/kelbris/copyright \
-         /usr/share/doc/kelbris/changelog.gz /usr/share/doc/kelbris/examples; do
+         /usr/share/doc/kelbris/changelog.gz /usr/share/doc/kelbris/examples \
+         /usr/share/man/man1/kelbris.1.gz /usr/share/man/pt_BR/man1/kelbris.1.gz \
+         /usr/share/man/man5/talixa.ini.5.gz /usr/share/man/pt_BR/man5/talixa.ini.5.gz; do
   grep -qxF "$f" <<<"$files" || fail "the package lacks $f"
 done
 # Nothing outside the system's places, nothing of the build.
