@@ -20,6 +20,7 @@
 #include "sound/audio_device.h"
 #include "sound/fake_audio.h"
 #include "support/headless_console.h"
+#include "real_engines.h"
 
 namespace {
 using namespace txsapglb;
@@ -29,15 +30,7 @@ const char kText[] = "Ol\xe1, bom dia. Este \xe9 um teste da voz.";
 class EspeakEnginesTest : public ::testing::TestWithParam<std::int32_t> {  // the engine type
  protected:
   void SetUp() override {
-    test_support::StartHeadlessConsole();
-    sound::UseAudioForTests(&audio_);
-    ResetSelectorForTests();
-    RegisterEngine(EngineKind::Sapi4, &kSapi4Engine);
-    RegisterEngine(EngineKind::Sapi5, &kSapi5Engine);
-    RegisterEngine(EngineKind::Sapi54, &kSapi54Engine);
-    txsapi4::UsePlatformForTests(nullptr);
-    txsapi5::UsePlatformsForTests(true, nullptr, nullptr);
-    txsapi5::UsePlatformsForTests(false, nullptr, nullptr);
+    real_engines::Plug(audio_);
     char tmpl[] = "/tmp/kelbris-espeak-XXXXXX";
     dir_ = mkdtemp(tmpl);
     if (!engines::espeak::Open()) GTEST_SKIP() << "espeak-ng has no voice data here";

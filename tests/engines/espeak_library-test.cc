@@ -21,6 +21,7 @@
 #include "sound/audio_device.h"
 #include "sound/fake_audio.h"
 #include "support/headless_console.h"
+#include "real_engines.h"
 
 namespace {
 using namespace txsapglb;
@@ -39,15 +40,7 @@ class EspeakLibraryTest : public ::testing::Test {
 
   // The engines plugged in as the program plugs them, playing into a fake device.
   void StartEngines() {
-    test_support::StartHeadlessConsole();
-    sound::UseAudioForTests(&audio_);
-    ResetSelectorForTests();
-    RegisterEngine(EngineKind::Sapi4, &kSapi4Engine);
-    RegisterEngine(EngineKind::Sapi5, &kSapi5Engine);
-    RegisterEngine(EngineKind::Sapi54, &kSapi54Engine);
-    txsapi4::UsePlatformForTests(nullptr);
-    txsapi5::UsePlatformsForTests(true, nullptr, nullptr);
-    txsapi5::UsePlatformsForTests(false, nullptr, nullptr);
+    real_engines::Plug(audio_);
   }
   // With `library` in place of the installed one, every engine speaking through
   // espeak-ng (SAPI 4, SAPI 5.4, and SAPI 5 writing a wave file) fails to start,
