@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/txcrt.h"
-#include "console/visorama.h"
+#include "review/visorama.h"
 #include "platform/trace.h"
 #include "sound/txwav.h"
 #include "speech/txwin.h"

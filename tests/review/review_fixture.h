@@ -14,7 +14,7 @@
 
 #include "console/console_backend.h"
 #include "console/txcrt.h"
-#include "console/visorama.h"
+#include "review/visorama.h"
 #include "engines/fake_engine.h"
 #include "engines/txsapglb.h"
 #include "platform/paths.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/txcrt.h"
-#include "console/visorama.h"
+#include "review/visorama.h"
 #include "files/txarq.h"
 #include "platform/paths.h"
 #include "platform/program.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/txcrt.h"
-#include "console/visorama.h"
+#include "review/visorama.h"
 #include "speech/txwin.h"
 
 namespace visorama {

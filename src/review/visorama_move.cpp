@@ -1,7 +1,7 @@
 // Screen review: moving the review position by word, field, row end, typed row
 // and column, and to the first or last letter of the screen.
 #include "console/txcrt.h"
-#include "console/visorama.h"
+#include "review/visorama.h"
 #include "speech/txwin.h"
 
 namespace visorama {

@@ -1,6 +1,6 @@
 // Screen review: the review's state, the screen as it reads it, the character
 // classes, the review loop and its key table with the two-key reading commands.
-#include "console/visorama.h"
+#include "review/visorama.h"
 
 #include "console/txcrt.h"
 #include "speech/txwin.h"
