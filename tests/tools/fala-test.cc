@@ -315,3 +315,24 @@ TEST_F(FalaTest, TheMarelaVoiceRisesAtAQuestionAndFallsAtAStatement) {
 }
 
 }  // namespace
+
+namespace {
+
+// The voice list: the engine type must be a whole number (status 2 otherwise,
+// before any engine starts), and Marela lists its database when it can speak.
+TEST_F(FalaTest, TheVoiceListTakesAWholeEngineTypeAndListsMarela) {
+  const std::string program = std::string(KELBRIS_BUILD_DIR) + "/bin/fala";
+  for (const char* bad : {"x3", "3x", "1.5", "", "99999999999"}) {
+    const test_support::ProgramResult r = test_support::RunProgram({program, "--vozes", bad}, {{"TALIXA_WINDIR", dir_}});
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 2) << bad << ": " << r.output;
+    EXPECT_NE(r.output.find("fala: tipo de sintetizador inválido: "), std::string::npos) << r.output;
+  }
+  if (!fs::exists(std::string(KELBRIS_BUILD_DIR) + "/share/talixa/marelatts/br4")) GTEST_SKIP() << "no Marela database";
+  const test_support::ProgramResult r = test_support::RunProgram({program, "--vozes", "3"}, {{"TALIXA_WINDIR", dir_}});
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "1\tbr4\tpt-BR\n");
+}
+
+}  // namespace

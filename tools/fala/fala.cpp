@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "console/txcrt.h"
 #include "engines/linux_engines.h"
+#include "engines/marela/txfonaro.h"
 #include "platform/command_line.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
@@ -56,16 +56,17 @@ constexpr platform::ProgramSpec kProgram{
 
 }  // namespace
 
-// Prints the voices an outside engine offers; 1 with the reason when it cannot start.
-int ListVoices(const char* type_argument) {
-  platform::InitPaths();
-  const std::int32_t type = type_argument != nullptr
-                                ? std::atoi(type_argument)
-                                : platform::ProfileStringToInt(txwin::ReadSuiteSetting("SERVFALA", "TIPOSAPI"), 5);
+// Prints the voices an engine offers; 1 with the reason when it cannot start.
+int ListVoices(const std::int32_t type) {
   std::vector<txsapglb::VoiceChoice> voices;
   std::string reason;
-  if (!txsapglb::ListEngineVoices(type, voices, reason)) {
-    std::fprintf(stderr, "fala: o sintetizador %d não está disponível: %s\n", type, reason.c_str());
+  const bool marela = txsapglb::KindOfType(type) == txsapglb::EngineKind::Marela;
+  const bool listed = marela ? txfonaro::ListMarelaVoices(txwin::ReadSuiteSetting, voices, reason)
+                             : txsapglb::ListEngineVoices(type, voices, reason);
+  if (!listed) {
+    // Marela gives its reasons in CP1252, the outside engines in UTF-8.
+    const std::string why = marela ? platform::Cp1252ToUtf8(reason) : reason;
+    std::fprintf(stderr, "fala: o sintetizador %d não está disponível: %s\n", type, why.c_str());
     return 1;
   }
   for (const txsapglb::VoiceChoice& v : voices)
@@ -73,11 +74,27 @@ int ListVoices(const char* type_argument) {
   return 0;
 }
 
+// The engine type named on the command line: a whole number, nothing else.
+bool ReadEngineType(const std::string& text, std::int32_t& type) {
+  if (text.empty() || text.size() > 9) return false;
+  std::int32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  type = value;
+  return true;
+}
+
 int main(int argc, char** argv) {
   const platform::CommandLine line = platform::ReadCommandLineOrExit(kProgram, argc, argv);
   if (line.Has("--vozes")) {
     if (line.arguments.size() > 1) platform::ExitWithUsageError(kProgram, "argumento a mais: " + line.arguments[1]);
-    return ListVoices(line.arguments.empty() ? nullptr : line.arguments[0].c_str());
+    platform::InitPaths();
+    std::int32_t type = platform::ProfileStringToInt(txwin::ReadSuiteSetting("SERVFALA", "TIPOSAPI"), 5);
+    if (!line.arguments.empty() && !ReadEngineType(line.arguments[0], type))
+      platform::ExitWithUsageError(kProgram, "tipo de sintetizador inválido: " + line.arguments[0]);
+    return ListVoices(type);
   }
   const std::string audio = line.Value("--audio");
   const std::vector<std::string>& words = line.arguments;

@@ -103,6 +103,20 @@ void MarelaClose() {
   uttsMarela::MarelaDone();
 }
 
+bool ListMarelaVoices(SettingReader read, std::vector<txsapglb::VoiceChoice>& voices, std::string& reason) {
+  voices.clear();
+  Current() = ReadMarelaSettings(read);
+  if (!MarelaStart(0, 0, 0, "")) {
+    reason = MarelaError();
+    return false;
+  }
+  uttsMarela::MarelaDone();
+  const std::string& db = Current().database;
+  const std::size_t slash = db.find_last_of('/');
+  voices.push_back({1, slash == std::string::npos ? db : db.substr(slash + 1), "pt-BR"});
+  return true;
+}
+
 const std::string& MarelaError() { return uttsMarela::MarelaError(); }
 
 }  // namespace txfonaro

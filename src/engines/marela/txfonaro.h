@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engines/linux_engines.h"
 #include "engines/txsapglb.h"
 
 namespace txfonaro {
@@ -35,6 +37,11 @@ void MarelaSpeak(const std::string& cp1252_text);
 bool MarelaBusy();
 void MarelaSilence();
 void MarelaClose();
+
+// The voices Marela offers, for a voice list: its one database, opened and closed
+// again to check that it can speak (number 1, the database's name, "pt-BR").
+// False with the reason (CP1252) when it cannot start.
+bool ListMarelaVoices(SettingReader read, std::vector<txsapglb::VoiceChoice>& voices, std::string& reason);
 
 // Why the last start failed (CP1252).
 const std::string& MarelaError();
