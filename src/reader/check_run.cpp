@@ -73,11 +73,12 @@ void RunCheck(const std::string& file, bool json, const std::string& audio) {
   txwin::StartFrontEndUnit();
   Report report;
   report.file = file;
+  bool voice = false;
   try {
     const automation::ComPtr<automation::IDispatch> app = presentation::CreatePresentationApplication();
     const Variant deck = Call(Get(Variant(app), "Presentations"), "Open",
                               {Variant(file), Variant(true), Variant(false), Variant(false)});
-    const bool voice = StartVoiceForEstimates();
+    voice = StartVoiceForEstimates();
     Report walked = CheckPresentation(deck, voice ? ReadingTime(SpokenSeconds) : ReadingTime());
     walked.file = file;
     report = std::move(walked);
@@ -95,8 +96,9 @@ void RunCheck(const std::string& file, bool json, const std::string& audio) {
   }
   std::fflush(stdout);
   const int status = report.FindingCount() > 0 ? kFound : kNothingFound;
-  // The report stays on the terminal once the console's screen is gone.
-  if (!json && CanSpeak()) {
+  // The report stays on the terminal once the console's screen is gone. Without
+  // the built-in voice speech cannot start: the report is only written.
+  if (!json && voice && CanSpeak()) {
     ShowAndSpeak(lines, audio);
     platform::SetExitCode(status);
     TxCrt::CloseConsole();
