@@ -9,9 +9,9 @@
 //   BM_CheckToolRun    `kelbris --verificar --formato json DECK` as a script runs
 //                      it: the whole program, start to exit, wall time.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 
 #include <chrono>
 #include <string>
@@ -56,10 +56,9 @@ void BM_CheckInProcess(benchmark::State& state) {
   bool voice = false;
   for (auto _ : state) {
     const auto app = presentation::CreatePresentationApplication();
-    const automation::Variant deck =
-        automation::Call(automation::Get(automation::Variant(app), "Presentations"), "Open",
-                         {automation::Variant(file), automation::Variant(true), automation::Variant(false),
-                          automation::Variant(false)});
+    const automation::Variant deck = automation::Call(
+        automation::Get(automation::Variant(app), "Presentations"), "Open",
+        {automation::Variant(file), automation::Variant(true), automation::Variant(false), automation::Variant(false)});
     voice = kelbris::check::StartVoiceForEstimates();
     const auto report = kelbris::check::CheckPresentation(
         deck, voice ? kelbris::check::ReadingTime(kelbris::check::SpokenSeconds) : kelbris::check::ReadingTime());

@@ -40,8 +40,8 @@ int Report::FindingCount() const {
 }
 
 int Report::SlidesWithFindings() const {
-  return static_cast<int>(std::count_if(slides.begin(), slides.end(),
-                                        [](const SlideReport& s) { return !s.findings.empty(); }));
+  return static_cast<int>(
+      std::count_if(slides.begin(), slides.end(), [](const SlideReport& s) { return !s.findings.empty(); }));
 }
 
 namespace {
@@ -124,6 +124,11 @@ void Add(SlideWalk& walk, Code code, std::string message) {
   walk.report.findings.push_back({code, std::move(message)});
 }
 
+// What the reader says of a description.
+std::string Described(const std::string& alt) {
+  return DescriptionIsFileName(alt) ? std::string("Figura sem descrição"_cp1252) : "Figura " + alt;
+}
+
 // What the reader says of a text: one item per non-blank paragraph.
 void Hear(SlideWalk& walk, std::string_view text) {
   for (std::string_view p : Paragraphs(text))
@@ -135,17 +140,19 @@ void WalkShape(SlideWalk& walk, const Variant& shape, bool is_title) {
   const std::string name = Get(shape, "Name").AsText();
   const std::string alt = Get(shape, "AlternativeText").AsText();
   const bool described = !Blank(alt) && !DescriptionIsFileName(alt);
-  if (Get(shape, "HasTable").AsBool()) Add(walk, Code::kTable, "tabela" + Named(name) + std::string(", lida célula por célula"_cp1252));
+  if (Get(shape, "HasTable").AsBool())
+    Add(walk, Code::kTable, "tabela" + Named(name) + std::string(", lida célula por célula"_cp1252));
   if (!Get(shape, "HasTextFrame").AsBool()) {
     const Graphic graphic = GraphicKind(shape, type);
     if (graphic == Graphic::kPicture && !described) {
       Add(walk, Code::kPictureWithoutDescription,
           (Blank(alt) ? std::string("figura sem texto alternativo")
-                      : std::string("figura descrita só pelo nome do arquivo"_cp1252)) + Named(name));
+                      : std::string("figura descrita só pelo nome do arquivo"_cp1252)) +
+              Named(name));
     } else if (graphic == Graphic::kChart && !described) {
       Add(walk, Code::kChartWithoutDescription, std::string("gráfico sem texto alternativo"_cp1252) + Named(name));
     }
-    if (!Blank(alt)) walk.heard.push_back("Figura " + alt);
+    if (!Blank(alt)) walk.heard.push_back(Described(alt));
     return;
   }
   const Variant range = Get(Get(shape, "TextFrame"), "TextRange");
@@ -153,7 +160,7 @@ void WalkShape(SlideWalk& walk, const Variant& shape, bool is_title) {
   if (Blank(text)) {
     if (is_title) return;  // told as "no title"
     if (!Blank(alt)) {
-      walk.heard.push_back("Figura " + alt);  // a picture fill, heard by its description
+      walk.heard.push_back(Described(alt));  // a picture fill, heard by its description
       return;
     }
     bool text_box = type == kTypeTextBox;
@@ -196,8 +203,9 @@ SlideWalk WalkSlide(const Variant& slide, bool use_timings, const ReadingTime& r
     WalkShape(walk, shape, is_title);
   }
   if (title_blank)
-    walk.report.findings.insert(walk.report.findings.begin() + (hidden ? 1 : 0),
-                                Finding{Code::kNoTitle, std::string(walk.has_title ? "título vazio"_cp1252 : "sem título"_cp1252)});
+    walk.report.findings.insert(
+        walk.report.findings.begin() + (hidden ? 1 : 0),
+        Finding{Code::kNoTitle, std::string(walk.has_title ? "título vazio"_cp1252 : "sem título"_cp1252)});
   if (walk.build_paragraphs > 0) {
     const int n = walk.build_paragraphs;
     const int steps = walk.build_steps;
@@ -211,9 +219,8 @@ SlideWalk WalkSlide(const Variant& slide, bool use_timings, const ReadingTime& r
     double needed = reading_time(std::string("Novo sláide"_cp1252));
     for (const std::string& line : walk.heard) needed += reading_time(line);
     if (needed > advance) {
-      Finding f{Code::kTimingTooShort,
-                std::string("avanço automático em "_cp1252) + Seconds(advance) + ", mas a voz leva cerca de " + Seconds(needed) +
-                    " para ler o slide"};
+      Finding f{Code::kTimingTooShort, std::string("avanço automático em "_cp1252) + Seconds(advance) +
+                                           ", mas a voz leva cerca de " + Seconds(needed) + " para ler o slide"};
       f.advance_seconds = advance;
       f.reading_seconds = std::round(needed * 10.0) / 10.0;
       walk.report.findings.push_back(std::move(f));

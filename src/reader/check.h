@@ -49,9 +49,9 @@ const char* CodeName(Code code);
 
 struct Finding {
   Code code;
-  std::string message;          // Portuguese, CP1252
-  double advance_seconds = 0;   // timing-too-short: the slide's automatic advance
-  double reading_seconds = 0;   // and the estimated reading time
+  std::string message;         // Portuguese, CP1252
+  double advance_seconds = 0;  // timing-too-short: the slide's automatic advance
+  double reading_seconds = 0;  // and the estimated reading time
 };
 
 struct SlideReport {
@@ -60,10 +60,10 @@ struct SlideReport {
 };
 
 struct Report {
-  std::string file;              // as given (file-system bytes)
-  bool damaged = false;          // read only as far as it could be
-  bool truncated = false;        // part of it was left out for being too large
-  bool timings_checked = false;  // the voice was there to estimate reading times
+  std::string file;                 // as given (file-system bytes)
+  bool damaged = false;             // read only as far as it could be
+  bool truncated = false;           // part of it was left out for being too large
+  bool timings_checked = false;     // the voice was there to estimate reading times
   std::vector<SlideReport> slides;  // every slide, in order
   int FindingCount() const;
   int SlidesWithFindings() const;

@@ -1,5 +1,7 @@
 // The check before presenting: fixture decks with known faults, opened by our
 // presentation application and walked through its object model.
+#include "reader/check.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "platform/cp1252.h"
 #include "presentation/application.h"
 #include "presentation/deck_fixture.h"
-#include "reader/check.h"
 #include "support/deck_parts.h"
 
 namespace {
@@ -85,27 +86,44 @@ TEST_F(CheckTest, EachKindOfFaultIsFoundOnItsSlide) {
       {Title(2, "Vendas") + Body(3, {"Norte", "Sul"}), "", "", {}},
       {Body(3, {"Norte"}), "", "", {"no-title: sem título"}},
       {Title(2, "") + Body(3, {"Norte"}), "", "", {"no-title: título vazio"}},
-      {Title(2, "Fotos") + Picture(3, ""), "", "",
+      {Title(2, "Fotos") + Picture(3, ""),
+       "",
+       "",
        {"picture-without-description: figura sem texto alternativo (Picture 3)"}},
-      {Title(2, "Fotos") + Picture(3, "C:\\fotos\\praia.jpg"), "", "",
+      {Title(2, "Fotos") + Picture(3, "C:\\fotos\\praia.jpg"),
+       "",
+       "",
        {"picture-without-description: figura descrita só pelo nome do arquivo (Picture 3)"}},
       {Title(2, "Fotos") + Picture(3, "A praia ao pôr do sol"), "", "", {}},
-      {Title(2, "Fotos") + PicturePlaceholder(3, ""), "", "",
+      {Title(2, "Fotos") + PicturePlaceholder(3, ""),
+       "",
+       "",
        {"picture-without-description: figura sem texto alternativo (Imagem 3)"}},
-      {Title(2, "Números") + Chart(3, ""), "", "",
+      {Title(2, "Números") + Chart(3, ""),
+       "",
+       "",
        {"chart-without-description: gráfico sem texto alternativo (Gráfico 3)"}},
       {Title(2, "Números") + Chart(3, "Vendas subiram 10% no ano"), "", "", {}},
-      {Title(2, "Tabela") + Table(3, {{"Região", "2026"}, {"Norte", "12"}}), "", "",
+      {Title(2, "Tabela") + Table(3, {{"Região", "2026"}, {"Norte", "12"}}),
+       "",
+       "",
        {"table: tabela (Table 3), lida célula por célula"}},
-      {Title(2, "Etapas") + RealTextBox(3, {"Alfa", "Beta"}) + Body(4, {"Gama"}), "", ParagraphBuilds({{3, 2}, {4, 1}}),
+      {Title(2, "Etapas") + RealTextBox(3, {"Alfa", "Beta"}) + Body(4, {"Gama"}),
+       "",
+       ParagraphBuilds({{3, 2}, {4, 1}}),
        {"text-only-in-builds: texto que só aparece nas etapas de animação: 3 parágrafos, em 3 etapas"}},
-      {Title(2, "Etapa") + RealTextBox(3, {"Alfa", ""}), "", ParagraphBuilds({{3, 1}}),
+      {Title(2, "Etapa") + RealTextBox(3, {"Alfa", ""}),
+       "",
+       ParagraphBuilds({{3, 1}}),
        {"text-only-in-builds: texto que só aparece nas etapas de animação: 1 parágrafo, em 1 etapa"}},
-      {Title(2, "Oculto") + Body(3, {"x"}), "show=\"0\"", "",
-       {"hidden-slide: slide oculto: a apresentação o pula"}},
-      {Title(2, "Caixas") + RealTextBox(3, {""}) + Body(4, {" "}) + Rectangle(5), "", "",
+      {Title(2, "Oculto") + Body(3, {"x"}), "show=\"0\"", "", {"hidden-slide: slide oculto: a apresentação o pula"}},
+      {Title(2, "Caixas") + RealTextBox(3, {""}) + Body(4, {" "}) + Rectangle(5),
+       "",
+       "",
        {"empty-text-box: caixa de texto vazia (CaixaDeTexto 3)", "empty-text-box: caixa de texto vazia (Content 4)"}},
-      {Body(3, {""}), "show=\"0\"", "",
+      {Body(3, {""}),
+       "show=\"0\"",
+       "",
        {"hidden-slide: slide oculto: a apresentação o pula", "no-title: sem título",
         "empty-text-box: caixa de texto vazia (Content 3)"}},
   };
@@ -144,8 +162,8 @@ TEST_F(CheckTest, AnAutomaticAdvanceShorterThanTheReadingIsFound) {
   EXPECT_EQ(Found(report, 4), Findings{"hidden-slide: slide oculto: a apresentação o pula"});  // never shown
   EXPECT_EQ(Found(report, 5), Findings{});
   // What was measured, in the reader's order (slides with a timing only).
-  EXPECT_EQ(heard_, (std::vector<std::string>{"Novo sláide", "Vendas", "Norte", "Sul", "Novo sláide", "Vendas",
-                                              "Norte", "Sul", "Novo sláide", "Foto", "Figura A praia"}));
+  EXPECT_EQ(heard_, (std::vector<std::string>{"Novo sláide", "Vendas", "Norte", "Sul", "Novo sláide", "Vendas", "Norte",
+                                              "Sul", "Novo sláide", "Foto", "Figura A praia"}));
 }
 
 TEST_F(CheckTest, TimingsAreNotCheckedWhenTheShowIgnoresThemOrNoVoiceMeasures) {
@@ -168,7 +186,8 @@ TEST_F(CheckTest, TimingsAreNotCheckedWhenTheShowIgnoresThemOrNoVoiceMeasures) {
 TEST_F(CheckTest, SlidesAreNumberedByTheirPlaceInTheDeck) {
   FixtureDeck deck;
   for (int i = 1; i <= 3; ++i)
-    deck.slides.push_back({"slide" + std::to_string(i) + ".xml", SlideXml(i == 2 ? Body(3, {"x"}) : Title(2, "T")), ""});
+    deck.slides.push_back(
+        {"slide" + std::to_string(i) + ".xml", SlideXml(i == 2 ? Body(3, {"x"}) : Title(2, "T")), ""});
   const auto report = Check(deck);
   ASSERT_EQ(report.slides.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(report.slides[static_cast<std::size_t>(i)].number, i + 1);

@@ -20,9 +20,10 @@ Report Sample() {
   Report r;
   r.file = "aula.pptx";
   r.timings_checked = true;
-  r.slides = {{1, {}},
-              {2, {Make(Code::kNoTitle, "sem título"), Make(Code::kTable, "tabela (T \"a\\b\"), lida célula por célula")}},
-              {3, {}}};
+  r.slides = {
+      {1, {}},
+      {2, {Make(Code::kNoTitle, "sem título"), Make(Code::kTable, "tabela (T \"a\\b\"), lida célula por célula")}},
+      {3, {}}};
   Finding timing = Make(Code::kTimingTooShort, "avanço automático em 2 segundos, mas a voz leva cerca de 6,5 segundos");
   timing.advance_seconds = 2;
   timing.reading_seconds = 6.5;
@@ -108,9 +109,9 @@ TEST(CheckOutput, TheJsonDocumentListsEverySlide) {
 }
 
 TEST(CheckOutput, EveryCodeHasItsOwnName) {
-  const Code codes[] = {Code::kHiddenSlide,   Code::kNoTitle,          Code::kPictureWithoutDescription,
-                        Code::kChartWithoutDescription, Code::kTable, Code::kEmptyTextBox,
-                        Code::kTextOnlyInBuilds, Code::kTimingTooShort};
+  const Code codes[] = {
+      Code::kHiddenSlide, Code::kNoTitle,      Code::kPictureWithoutDescription, Code::kChartWithoutDescription,
+      Code::kTable,       Code::kEmptyTextBox, Code::kTextOnlyInBuilds,          Code::kTimingTooShort};
   std::vector<std::string> names;
   for (const Code c : codes) names.emplace_back(kelbris::check::CodeName(c));
   EXPECT_EQ(names, (Lines{"hidden-slide", "no-title", "picture-without-description", "chart-without-description",

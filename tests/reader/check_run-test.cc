@@ -48,8 +48,8 @@ class CheckRun : public ::testing::Test {
   test_support::ProgramResult Kelbris(const Args& args) {
     Args argv = {std::string(KELBRIS_BUILD_DIR) + "/bin/kelbris"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return test_support::RunProgram(argv, {{"TALIXA_WINDIR", dir_}, {"TALIXA_TRACE", dir_ + "trace.txt"}}, "",
-                                    60000, dir_);
+    return test_support::RunProgram(argv, {{"TALIXA_WINDIR", dir_}, {"TALIXA_TRACE", dir_ + "trace.txt"}}, "", 60000,
+                                    dir_);
   }
 
   presentation_test::TempDir decks_;
