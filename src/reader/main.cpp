@@ -1,6 +1,7 @@
 // kelbris: reads a presentation aloud while its slide show runs.
 //
 //   kelbris [--audio DISPOSITIVO] [--help] [--version] [--] [arquivo]
+//   kelbris --verificar [--formato texto|json] [--] arquivo
 #include <unistd.h>
 
 #include <string>
@@ -9,18 +10,20 @@
 #include "platform/command_line.h"
 #include "platform/paths.h"
 #include "presentation/application.h"
+#include "reader/check.h"
 #include "reader/kelbris.h"
 #include "sound/txwav.h"
 #include "speech/txwin.h"
 
 namespace {
 
-constexpr platform::OptionSpec kOptions[] = {{"--audio", true}};
+constexpr platform::OptionSpec kOptions[] = {{"--audio", true}, {"--verificar", false}, {"--formato", true}};
 
 constexpr platform::ProgramSpec kProgram{
     "kelbris", "Uso: kelbris [opções] [--] [arquivo]",
     "Lê em voz alta uma apresentação (.pptx, .ppsx, .odp; .ppt e .pps com o LibreOffice)\n"
     "enquanto a apresentação de slides é exibida. Sem arquivo, pergunta qual ler.\n"
+    "Com --verificar, só verifica a apresentação: kelbris --verificar [--formato json] arquivo\n"
     "\n"
     "Durante a apresentação:\n"
     "  Espaço, Enter, N, seta para a direita ou para baixo, Page Down: avança\n"
@@ -31,6 +34,11 @@ constexpr platform::ProgramSpec kProgram{
     "Opções:\n"
     "  --audio DISPOSITIVO  saída de som: sdl (padrão), null, file:ARQUIVO.wav\n"
     "                       (também --audio=DISPOSITIVO; sem ela, a variável TALIXA_AUDIO)\n"
+    "  --verificar          verifica a apresentação antes de apresentar: sem título,\n"
+    "                       figuras e gráficos sem descrição, tabelas, texto só nas\n"
+    "                       etapas, slides ocultos, caixas vazias, tempos curtos\n"
+    "                       (saída 0 nada encontrado, 1 algo encontrado, 3 arquivo ilegível)\n"
+    "  --formato FORMATO    com --verificar: texto (padrão) ou json\n"
     "  -h, --help           mostra esta ajuda\n"
     "  --version            mostra a versão\n"
     "  --                   termina as opções (para um arquivo cujo nome começa com -)\n",
@@ -40,6 +48,7 @@ constexpr platform::ProgramSpec kProgram{
 
 int main(int argc, char** argv) {
   const platform::CommandLine line = platform::ReadCommandLineOrExit(kProgram, argc, argv);
+  if (line.Has("--verificar") || line.Has("--formato")) kelbris::check::RunFromCommandLine(kProgram, line);
   if (line.arguments.size() > 1) platform::ExitWithUsageError(kProgram, "argumento a mais: " + line.arguments[1]);
   const std::string file = line.arguments.empty() ? "" : line.arguments[0];
   const std::string audio = line.Value("--audio");
