@@ -54,7 +54,8 @@ const std::string& SharedPromptDir();
 // numbers, money, dates, units and abbreviations are read in words. AsWritten is
 // for tools that read a text character-true (the line editor, the screen review):
 // every mark says its name and nothing is rewritten, whatever the settings.
-// An outside engine always gets the text unchanged.
+// An outside engine always gets the text unchanged (the Marela voice normalises
+// what it gets itself when NORMALIZAR is on: it cannot tell the two readings apart).
 enum class Reading { kRunningText, kAsWritten };
 
 void SpeakText(std::string_view cp1252_text, Reading reading = Reading::kRunningText);

@@ -53,6 +53,7 @@ std::uint64_t ValueOf(std::string_view digits) {
 
 std::string DigitByDigit(std::string_view digits) {
   std::string out;
+  out.reserve(2 * digits.size());
   for (const char c : digits) {
     if (!out.empty()) out += ' ';
     out += c;
