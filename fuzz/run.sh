@@ -8,9 +8,9 @@ kelbris_install_packages clang libclang-rt-14-dev cmake make
 secs="${1:-60}"
 CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -DKELBRIS_FUZZ=ON -DKELBRIS_TESTS=OFF \
   -DKELBRIS_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$here/build-fuzz" --target fuzz_profile fuzz_term_input fuzz_wave fuzz_tradut fuzz_ooxml fuzz_odf fuzz_mbrola \
+cmake --build "$here/build-fuzz" --target fuzz_profile fuzz_term_input fuzz_wave fuzz_tradut fuzz_ooxml fuzz_odf fuzz_mbrola fuzz_normaliza \
   -j "$(nproc)"
-for h in profile term_input wave tradut ooxml odf mbrola; do
+for h in profile term_input wave tradut ooxml odf mbrola normaliza; do
   mkdir -p "$here/build-fuzz/corpus/$h"
   seeds=()
   [ -d "$here/fuzz/seeds/$h" ] && seeds=("$here/fuzz/seeds/$h")

@@ -55,7 +55,7 @@ void ReadWordAtPosition() {
       ++column;
     }
     SetReviewPosition(row, column);
-    txwin::SpeakText(word);
+    txwin::SpeakText(word, txwin::Reading::kAsWritten);
     return;
   }
   SetReviewPosition(row, column);
@@ -64,7 +64,7 @@ void ReadWordAtPosition() {
   if (consonants_only)
     txwin::SpellText(word);  // cannot be pronounced: letter by letter
   else
-    txwin::SpeakText(word);
+    txwin::SpeakText(word, txwin::Reading::kAsWritten);
 }
 
 void ReadRange(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, bool restore) {
@@ -80,7 +80,7 @@ void ReadRange(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c
     const std::int32_t last = r == r2 ? c2 : kLastColumn;
     if (txwin::EngineActive()) {
       // The engine is given the row at once and queues it itself.
-      if (ReviewColumn() <= last) txwin::SpeakText(RowText(r, ReviewColumn(), last));
+      if (ReviewColumn() <= last) txwin::SpeakText(RowText(r, ReviewColumn(), last), txwin::Reading::kAsWritten);
     } else {
       // Blanks at the start of the range are passed first, so that a range
       // holding only blanks does not read a word beyond its end.
@@ -102,6 +102,8 @@ void ReadRange(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c
 
 void ReadRow() { ReadRange(ReviewRow(), 1, ReviewRow(), kLastColumn, true); }
 
-void SpeakPosition() { txwin::SpeakText(std::to_string(ReviewRow()) + " " + std::to_string(ReviewColumn())); }
+void SpeakPosition() {
+  txwin::SpeakText(std::to_string(ReviewRow()) + " " + std::to_string(ReviewColumn()), txwin::Reading::kAsWritten);
+}
 
 }  // namespace visorama

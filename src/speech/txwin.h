@@ -48,7 +48,21 @@ const std::string& PromptDir();
 const std::string& SharedPromptDir();
 
 // ---- Speaking text ------------------------------------------------------------------
-void SpeakText(std::string_view cp1252_text);
+// How the built-in voice reads a text. Running text (a slide's lines, the
+// program's announcements) follows the settings: with [TRADUTOR] PONTUACAO=PAUSA
+// the marks ( ) , . : ; that part it give their pause alone, and with NORMALIZAR=SIM
+// numbers, money, dates, units and abbreviations are read in words. AsWritten is
+// for tools that read a text character-true (the line editor, the screen review):
+// every mark says its name and nothing is rewritten, whatever the settings.
+// An outside engine always gets the text unchanged (the Marela voice normalises
+// what it gets itself when NORMALIZAR is on: it cannot tell the two readings apart).
+enum class Reading { kRunningText, kAsWritten };
+
+void SpeakText(std::string_view cp1252_text, Reading reading = Reading::kRunningText);
+// Whether running text gives the pause marks their pause alone, and whether it
+// is normalised (the settings as InitSpeech read them).
+bool MarksAsPauses();
+bool Normalizing();
 bool SpeechBusy();
 void StopSpeech();
 void SpellText(std::string_view text);
@@ -61,6 +75,7 @@ void WriteLineAndSpeak(std::string_view text);
 void SpeakUnicode(std::string_view cp1252_text, std::string_view utf8_text);
 // WriteLineAndSpeak of such a line: the console shows `cp1252_text`.
 void WriteLineAndSpeakUnicode(std::string_view cp1252_text, std::string_view utf8_text);
+// A mark's recording and pause, as in text read as written.
 void SpeakPunctuation(std::string_view text);
 void PauseUnlessKey(std::int32_t milliseconds);
 std::string UpperText(std::string_view text);

@@ -108,7 +108,7 @@ bool HandleCharKey(LineEdit& line, std::uint8_t key, std::uint8_t* result) {
       }
       return false;
     case 11:
-      SpeakText(std::to_string(line.cursor));
+      SpeakText(std::to_string(line.cursor), Reading::kAsWritten);
       return false;
     case 28:
       PlayDialTones(line.text);
@@ -193,7 +193,7 @@ bool HandleExtendedKey(LineEdit& line, std::uint8_t ext, std::uint8_t* result) {
       }
       return false;
     case 94:  // Ctrl+F1
-      SpeakText(line.text);
+      SpeakText(line.text, Reading::kAsWritten);
       return false;
     case 97:  // Ctrl+F4
       ChangeSpeechSpeed();

@@ -156,7 +156,7 @@ void SpeakNextWord(LineEdit& line) {
   std::int32_t q = p + 1;
   if (IsDigit(c) || c == '-') {
     while (IsDigit(LineCharAt(line, q))) ++q;
-    SpeakText(Stretch(line, p, q));
+    SpeakText(Stretch(line, p, q), Reading::kAsWritten);
   } else if (IsWordLetter(c)) {
     while (IsWordLetter(LineCharAt(line, q))) ++q;
     const std::string word = Stretch(line, p, q);
@@ -164,7 +164,7 @@ void SpeakNextWord(LineEdit& line) {
     if (std::all_of(upper.begin(), upper.end(), [](char ch) { return IsConsonant(static_cast<std::uint8_t>(ch)); }))
       SpellText(word);  // an abbreviation is spelled
     else
-      SpeakText(word);
+      SpeakText(word, Reading::kAsWritten);
   } else {
     SpellText(Stretch(line, p, q));
   }

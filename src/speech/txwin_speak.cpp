@@ -47,9 +47,10 @@ void SpeakWordRun(std::string_view run) {
   }
 }
 
-void SpeakBuiltIn(std::string_view input) {
+void SpeakBuiltIn(std::string_view input, Reading reading) {
   FrontEndState& s = S();
-  std::string text(input);
+  const bool marks_as_pauses = reading == Reading::kRunningText && s.marks_as_pauses;
+  std::string text = TextToRead(input, reading);
   text += ' ';
   s.speech_stopped = false;
   std::uint8_t last = ' ';
@@ -124,7 +125,10 @@ void SpeakBuiltIn(std::string_view input) {
     } else if (c == '\t' || c == ' ') {
       // silent
     } else if (c == '(' || c == ')' || c == ',' || c == '.' || c == ':' || c == ';') {
-      SpeakPunctuation(rest);
+      if (marks_as_pauses)
+        SpeakPauseMark(rest);
+      else
+        SpeakPunctuation(rest);
     } else if (!TxCrt::KeyWaiting()) {
       PlayCharSound(c);
     }
@@ -145,7 +149,7 @@ bool DropFailedEngine() {
   ReportEngineFallback("O sintetizador externo parou de responder"_cp1252);
   std::string unfinished;
   unfinished.swap(s.engine_text);
-  if (!unfinished.empty() && !TxCrt::KeyWaiting()) SpeakBuiltIn(unfinished);
+  if (!unfinished.empty() && !TxCrt::KeyWaiting()) SpeakBuiltIn(unfinished, s.engine_reading);
   return true;
 }
 
@@ -156,7 +160,7 @@ void detail::ReportEngineFallback(std::string_view why) {
   std::string notice(why);
   notice += "; a fala continua com a voz da TALIXA."_cp1252;
   TxCrt::WriteToConsole(notice + "\r\n");
-  SpeakBuiltIn(notice);
+  SpeakBuiltIn(notice, Reading::kRunningText);
 }
 
 bool SpeechBusy() {
@@ -187,7 +191,7 @@ void StopSpeech() {
 namespace {
 
 // SpeakText, with the line's UTF-8 form for an engine that takes it (empty: none).
-void SpeakEitherForm(std::string_view text, std::string_view utf8_text) {
+void SpeakEitherForm(std::string_view text, std::string_view utf8_text, Reading reading) {
   // What the console needs the person to hear (its terminal is too small to show
   // the whole screen) is said first, once.
   if (const std::string notice = TxCrt::TakeSpokenNotice(); !notice.empty()) SpeakText(notice);
@@ -195,11 +199,12 @@ void SpeakEitherForm(std::string_view text, std::string_view utf8_text) {
   if (s.engine_active) {
     WaitWhileSpeechBusy();
     if (!s.engine_active) {  // the engine gave up while the earlier text was spoken
-      SpeakBuiltIn(text);
+      SpeakBuiltIn(text, reading);
       return;
     }
     if (!TxCrt::KeyWaiting()) {
       s.engine_text.assign(text);
+      s.engine_reading = reading;
       if (!utf8_text.empty() && txsapglb::EngineTakesUnicode()) {
         platform::TraceUtf8("engine", utf8_text);
         txsapglb::EngineSpeakUnicode(std::string(utf8_text));
@@ -212,15 +217,15 @@ void SpeakEitherForm(std::string_view text, std::string_view utf8_text) {
     }
     return;
   }
-  SpeakBuiltIn(text);
+  SpeakBuiltIn(text, reading);
 }
 
 }  // namespace
 
-void SpeakText(std::string_view text) { SpeakEitherForm(text, {}); }
+void SpeakText(std::string_view text, Reading reading) { SpeakEitherForm(text, {}, reading); }
 
 void SpeakUnicode(std::string_view cp1252_text, std::string_view utf8_text) {
-  SpeakEitherForm(cp1252_text, utf8_text);
+  SpeakEitherForm(cp1252_text, utf8_text, Reading::kRunningText);
 }
 
 void SpeakPunctuation(std::string_view text) {

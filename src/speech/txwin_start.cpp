@@ -70,6 +70,7 @@ void InitSpeech(std::int32_t speed, std::string_view prompt_dir) {
   // without "@" expansion.
   s.shared_prompt_dir =
       WithSlash(platform::ProfileString("TRADUTOR", "DIRLETRAS", platform::DataRoot() + "/som/letras/", "TALIXA.INI"));
+  ReadReadingSettings();
   s.engine_active = false;
   const std::string sapi = ReadSuiteSetting("TRADUTOR", "SAPI");
   if (!sapi.empty() && sapi[0] != 'N' && sapi[0] != 'n') {

@@ -2,10 +2,12 @@
 // cursor stood and what was heard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "editor/editor_fixture.h"
+#include "speech/txwin_internal.h"
 
 namespace editor_test {
 namespace {
@@ -231,6 +233,22 @@ TEST_F(EditorTest, AFieldAtTheRightEdgeKeepsOneColumn) {
     EXPECT_EQ(text, "abc") << x;
     EXPECT_EQ(TxCrt::ReadScreenChar(x, 3), 'a') << x;
   }
+}
+
+// The editor reads the line as written: with running text read by pauses and
+// normalised, Ctrl+F1 and F1 still say every mark's name and the digits as typed.
+TEST_F(EditorTest, TheEditorSaysTheNamesOfMarksWhateverTheSettings) {
+  const Script keys = {Vk(console::VK_F1, kCtrl), kF1, kF1, kF1, kEnter};
+  txwin::detail::FrontEndState& s = txwin::detail::S();
+  std::string text = "Sr. 1.021, R$ 5.";
+  Edit(text, keys);
+  const Lines as_written = Heard();
+  EXPECT_NE(std::find(as_written.begin(), as_written.end(), "char 44"), as_written.end());
+  EXPECT_NE(std::find(as_written.begin(), as_written.end(), "char 46"), as_written.end());
+  s.marks_as_pauses = s.normalize = true;
+  text = "Sr. 1.021, R$ 5.";
+  Edit(text, keys);
+  EXPECT_EQ(Heard(), as_written);
 }
 
 TEST_F(EditorTest, ScreenReviewWithCtrlAltF9OrItsAlternativeKey) {

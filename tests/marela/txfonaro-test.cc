@@ -23,9 +23,10 @@ std::map<std::string, std::string>& Settings() {
   return s;
 }
 
+// Keys of [MARELATTS] by their names; other sections' keys as "SECTION/KEY".
 std::string ReadSetting(std::string_view section, std::string_view key) {
-  if (section != "MARELATTS") return "";
-  const auto it = Settings().find(std::string(key));
+  const std::string name = section == "MARELATTS" ? std::string(key) : std::string(section) + "/" + std::string(key);
+  const auto it = Settings().find(name);
   return it == Settings().end() ? "" : it->second;
 }
 
@@ -80,6 +81,25 @@ TEST_F(TxfonaroTest, SettingsAndTheirDefaults) {
     EXPECT_EQ(s.directory, c.expected.directory) << c.what;
     EXPECT_EQ(s.stem, c.expected.stem) << c.what;
     EXPECT_EQ(s.library, c.expected.library) << c.what;
+  }
+}
+
+// Normalising is the front end's [TRADUTOR] NORMALIZAR, on unless it says no,
+// and the engine's start hands it to the driver.
+TEST_F(TxfonaroTest, NormalisingFollowsTheSpeechSetting) {
+  const struct {
+    const char* value;
+    bool on;
+  } cases[] = {{nullptr, true}, {"SIM", true}, {"NAO", false}, {"nao", false}, {"", true}};
+  for (const auto& c : cases) {
+    StartUnit();
+    if (c.value) Settings()["TRADUTOR/NORMALIZAR"] = c.value;
+    txfonaro::StartMarelaUnit(ReadSetting);
+    EXPECT_EQ(txfonaro::Settings().normalize, c.on) << (c.value ? c.value : "missing");
+    ASSERT_TRUE(txfonaro::MarelaStart(1, 0, 0, "")) << txfonaro::MarelaError();
+    EXPECT_EQ(uttsMarela::Normalizing(), c.on) << (c.value ? c.value : "missing");
+    txfonaro::MarelaClose();
+    Settings().clear();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engines/marela/mbrola.h"
+#include "engines/marela/uttsEtapas.h"
 #include "marela/marela_fixture.h"
 #include "platform/cp1252_literal.h"
 #include "sound/txwav.h"
@@ -158,6 +159,31 @@ TEST_F(MarelaDriverTest, BlankTextSendsNothing) {
   EXPECT_EQ(fake.Calls("write_MBR"), 0);
   EXPECT_EQ(fake.Calls("reset_MBR"), resets);
   EXPECT_TRUE(Recorded().pieces.empty());
+}
+
+// Normalising off (the start value) sends the lines of the five stages alone, as
+// ever; on, the lines of the normalised text, which differ where it holds money,
+// a date or a time.
+TEST_F(MarelaDriverTest, TheTextIsNormalisedOnlyWhenAsked) {
+  ASSERT_TRUE(Init());
+  constexpr char kLine[] = "R$ 12,50 em 21/03/2026 às 15h30.";
+  std::vector<std::string> sent[2];
+  for (const bool on : {false, true}) {
+    if (on) uttsMarela::SetNormalizing(true);
+    EXPECT_EQ(uttsMarela::Normalizing(), on);
+    const std::size_t before = fake.Written().size();
+    ASSERT_TRUE(uttsMarela::MarelaSynthesize(kLine));
+    const std::vector<std::string> all = fake.Written();
+    std::vector<std::string> expected;
+    const uttsEtapas::Lines lines = uttsEtapas::TextToSynthesizerLines(
+        kLine, uttsMarela::DurationFactor(), uttsMarela::PitchFactor(), nullptr,
+        on ? uttsEtapas::Normalization::kOn : uttsEtapas::Normalization::kOff);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (!lines[i].empty() || i + 1 == lines.size()) expected.push_back(lines[i] + "\r\n");
+    sent[on].assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    EXPECT_EQ(sent[on], expected) << on;
+  }
+  EXPECT_NE(sent[0], sent[1]);
 }
 
 TEST_F(MarelaDriverTest, LinesEndInCrLfAndEverythingIsReadOut) {

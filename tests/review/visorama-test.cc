@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "review_fixture.h"
+#include "speech/txwin_internal.h"
 
 namespace {
 
@@ -262,6 +263,23 @@ TEST_F(EmptyScreenTest, AnEmptyScreenIsReadAsSilenceAndClicks) {
   EXPECT_EQ(Review(5, 5, {kCtrlPageUp, kCtrlPageDown, kCtrlRight}), (Lines{"click", "click", "beep"}));
   EXPECT_EQ(visorama::ReviewRow(), 5);
   EXPECT_EQ(visorama::ReviewColumn(), 1);
+}
+
+// The review reads the screen as written: with running text read by pauses and
+// normalised, a row still says every mark's name and its digits as they stand.
+TEST_F(ScreenReviewTest, TheReviewSaysTheNamesOfMarksWhateverTheSettings) {
+  Put(12, 1, "Sr. Silva, 1.021: R$ 5.");
+  txwin::detail::FrontEndState& s = txwin::detail::S();
+  const Lines as_written = Review(12, 1, {" "});
+  EXPECT_NE(std::find(as_written.begin(), as_written.end(), "char 44"), as_written.end());
+  EXPECT_NE(std::find(as_written.begin(), as_written.end(), "char 46"), as_written.end());
+  s.marks_as_pauses = true;
+  s.normalize = true;
+  EXPECT_EQ(Review(12, 1, {" "}), as_written);
+  s.marks_as_pauses = s.normalize = false;
+  const Lines words = Review(12, 1, {Ext(59), Ext(59), Ext(59)});
+  s.marks_as_pauses = s.normalize = true;
+  EXPECT_EQ(Review(12, 1, {Ext(59), Ext(59), Ext(59)}), words);
 }
 
 TEST(CharacterClasses, WordConsonantAndSeparator) {

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr const char* kSynopsis =
-    "usage: marela-pho [-d DIR] [--etapas] [--velocidade N] [--tom N] [--] TEXT...\n"
+    "usage: marela-pho [-d DIR] [--etapas] [--velocidade N] [--tom N] [--normalizar SIM|NAO] [--] TEXT...\n"
     "       marela-pho [-r RULES] [-e EXCEPTIONS] --palavras [--] WORD...\n"
     "       marela-pho [-r RULES] [-e EXCEPTIONS] --palavras -   (words from standard input)\n";
 
@@ -32,7 +32,10 @@ constexpr const char* kHelp =
     "words, \"_\" lines pauses. --etapas first prints what each stage gave\n"
     "(preprocessed text, items, intonation, transcription). --velocidade (-10..10,\n"
     "default 0) and --tom (-10..10, default 0) are the speech settings' rate and\n"
-    "pitch.\n"
+    "pitch. --normalizar (SIM, the default, or NAO) is the speech settings'\n"
+    "NORMALIZAR: SIM first rewrites numbers, money, dates, times, units and\n"
+    "abbreviations in words, as the voice does; NAO takes the text straight to the\n"
+    "preprocessing.\n"
     "\n"
     "With --palavras, transcribes each word alone, as the intonation line \"555|WORD\", and prints one\n"
     "line per word: the word, a tab, and its phoneme lines separated by blanks. A\n"
@@ -46,12 +49,14 @@ constexpr const char* kHelp =
     "  --palavras      transcribe single words, one output line per word\n"
     "  --velocidade N  the speech rate, -10..10 (also --velocidade=N)\n"
     "  --tom N         the pitch, -10..10 (also --tom=N)\n"
+    "  --normalizar X  SIM (default) or NAO: normalise the text for speech first\n"
     "  -h, --help      this text\n"
     "  --version       the version\n"
     "  --              ends the options (for text that starts with -)\n";
 
 constexpr platform::OptionSpec kOptions[] = {{"-d", true},         {"-r", true},  {"-e", true},       {"--etapas", false},
-                                             {"--velocidade", true}, {"--tom", true}, {"--palavras", false}};
+                                             {"--velocidade", true}, {"--tom", true}, {"--palavras", false},
+                                             {"--normalizar", true}};
 
 constexpr platform::ProgramSpec kProgram{"marela-pho", kSynopsis, kHelp, kOptions,
                                          platform::MessageLanguage::kEnglish};
@@ -62,6 +67,7 @@ struct Options {
   std::string exceptions;
   bool palavras = false;
   bool etapas = false;
+  bool normalize = true;
   int rate = 0;
   int pitch = 0;
   std::vector<std::string> words;  // "-" reads standard input
@@ -87,8 +93,11 @@ int RunText(const Options& options) {
   uttsEtapas::Stages stages;
   const uttsTexto::Lines synth =
       uttsEtapas::TextToSynthesizerLines(platform::Utf8ToCp1252(text), uttsEtapas::DurationFactor(options.rate),
-                                         uttsEtapas::PitchFactor(options.pitch), &stages);
+                                         uttsEtapas::PitchFactor(options.pitch), &stages,
+                                         options.normalize ? uttsEtapas::Normalization::kOn
+                                                           : uttsEtapas::Normalization::kOff);
   if (options.etapas) {
+    if (options.normalize) PrintLines("normalizado", {stages.normalized});
     PrintLines("texto", {stages.preprocessed});
     PrintLines("itens", stages.items);
     PrintLines("entonação", stages.intonation);
@@ -142,6 +151,15 @@ int main(int argc, char** argv) {
   for (const char* setting : {"--velocidade", "--tom"}) {
     if (line.Has(setting) && !SettingNumber(line.Value(setting).c_str(), setting[2] == 't' ? options.pitch : options.rate))
       platform::ExitWithUsageError(kProgram, std::string(setting) + " takes a whole number from -10 to 10");
+  }
+  if (line.Has("--normalizar")) {
+    const std::string value = line.Value("--normalizar");
+    if (value == "SIM" || value == "sim")
+      options.normalize = true;
+    else if (value == "NAO" || value == "nao")
+      options.normalize = false;
+    else
+      platform::ExitWithUsageError(kProgram, "--normalizar takes SIM or NAO");
   }
   options.words = line.arguments;
   if (options.words.empty()) platform::ExitWithUsageError(kProgram, "no text");

@@ -37,6 +37,9 @@ MarelaSettings ReadMarelaSettings(SettingReader read) {
   s.directory = read("MARELATTS", "DIR");
   s.stem = read("MARELATTS", "BASE");
   s.library = read("MARELATTS", "BIBLIOTECA");
+  // Text normalisation is the speech front end's setting, shared by both voices.
+  const std::string normalize = read("TRADUTOR", "NORMALIZAR");
+  s.normalize = normalize.empty() || (normalize[0] != 'N' && normalize[0] != 'n');
   if (s.database.empty()) s.database = "br4";
   if (s.directory.empty()) {
     // The registry names the database file; its folder holds the data files. Only
@@ -74,6 +77,7 @@ bool MarelaStart(std::int32_t, std::int32_t rate, std::int32_t pitch, const std:
   if (!started) uttsMarela::MarelaDone();
   uttsMarela::SetPitchFactor(uttsEtapas::PitchFactor(pitch));
   uttsMarela::SetDurationFactor(uttsEtapas::DurationFactor(rate));
+  uttsMarela::SetNormalizing(s.normalize);
   return started;
 }
 

@@ -18,6 +18,7 @@ struct MarelaSettings {
   std::string directory;  // DIR, ending in "/"
   std::string stem;       // BASE, "portug" when empty
   std::string library;    // BIBLIOTECA, empty: the default library
+  bool normalize = true;  // [TRADUTOR] NORMALIZAR: on unless it begins with "N"
 };
 
 // Reads one of the suite's settings (txwin::ReadSuiteSetting in the program).

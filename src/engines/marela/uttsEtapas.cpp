@@ -1,6 +1,7 @@
 // The Marela text side's pipeline: loading its data and running its stages.
 #include "engines/marela/uttsEtapas.h"
 
+#include "engines/marela/uttsNormaliza.h"
 #include "engines/marela/uttsPortug.h"
 #include "engines/marela/uttsPreproc.h"
 #include "engines/marela/uttsProsodia.h"
@@ -34,13 +35,19 @@ void FreeTextData() {
 double DurationFactor(int rate) { return 0.8 - rate / 15.0; }
 double PitchFactor(int pitch) { return (pitch + 11) / 11.0; }
 
-Lines TextToSynthesizerLines(std::string_view text, double duration_factor, double pitch_factor, Stages* stages) {
-  std::string preprocessed = uttsPreproc::PreprocessText(text);
+Lines TextToSynthesizerLines(std::string_view text, double duration_factor, double pitch_factor, Stages* stages,
+                             Normalization normalization) {
+  std::string normalized;
+  if (normalization == Normalization::kOn)
+    normalized = uttsNormaliza::NormalizeForSpeech(text, uttsPreproc::VoiceAbbreviations());
+  std::string preprocessed =
+      uttsPreproc::PreprocessText(normalization == Normalization::kOn ? std::string_view(normalized) : text);
   Lines items = uttsProsodia::SplitIntoItems(preprocessed);
   Lines intonation = uttsProsodia::AssignIntonation(items, true);
   Lines phonemes = uttsPortug::TranscribeItems(intonation);
   Lines synth = uttsProsodia::ComputeProsody(phonemes, duration_factor, pitch_factor);
-  if (stages) *stages = {std::move(preprocessed), std::move(items), std::move(intonation), std::move(phonemes)};
+  if (stages)
+    *stages = {std::move(normalized), std::move(preprocessed), std::move(items), std::move(intonation), std::move(phonemes)};
   return synth;
 }
 

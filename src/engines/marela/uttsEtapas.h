@@ -6,6 +6,8 @@
 //   3 AssignIntonation   (uttsProsodia)  an intonation pattern per item
 //   4 TranscribeItems    (uttsPortug)    phoneme lines per word, stress, pauses
 //   5 ComputeProsody     (uttsProsodia)  durations, pitch targets, fillers
+// With normalisation on, the text first goes through NormalizeForSpeech
+// (uttsNormaliza) with the voice's abbreviations; off, the five stages alone.
 // Texts are CP1252 bytes.
 #pragma once
 
@@ -44,17 +46,21 @@ void FreeTextData();
 double DurationFactor(int rate);
 double PitchFactor(int pitch);
 
+// Whether the text is normalised for speech before stage 1.
+enum class Normalization { kOff, kOn };
+
 // What each stage gave, for tools that show the pipeline at work.
 struct Stages {
+  std::string normalized;  // the text normalisation gave (empty when off)
   std::string preprocessed;
   Lines items;
   Lines intonation;
   Lines phonemes;
 };
 
-// The synthesizer lines of a text (stages 1 to 5); `stages`, when given, keeps
-// what the first four stages gave.
+// The synthesizer lines of a text (stages 1 to 5, after normalisation when
+// asked); `stages`, when given, keeps what the first four stages gave.
 Lines TextToSynthesizerLines(std::string_view text, double duration_factor, double pitch_factor,
-                             Stages* stages = nullptr);
+                             Stages* stages = nullptr, Normalization normalization = Normalization::kOff);
 
 }  // namespace uttsEtapas

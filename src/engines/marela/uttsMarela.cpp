@@ -34,6 +34,7 @@ struct MarelaState {
   std::FILE* file = nullptr;  // open only in file mode
   double pitch_factor = 1.0;
   double duration_factor = 1.0;
+  bool normalizing = false;
   std::string error;
   // Allocated once, at the first start.
   std::unique_ptr<std::int16_t[]> read_buffer;
@@ -193,6 +194,9 @@ void SetLibrarySetting(std::string library) { S().library_setting = std::move(li
 void SetOutputFile(std::string name) { S().output_file = std::move(name); }
 bool FileMode() { return S().file != nullptr; }
 
+bool Normalizing() { return S().normalizing; }
+void SetNormalizing(bool on) { S().normalizing = on; }
+
 double PitchFactor() { return S().pitch_factor; }
 void SetPitchFactor(double factor) { S().pitch_factor = factor; }
 double DurationFactor() { return S().duration_factor; }
@@ -242,7 +246,9 @@ bool MarelaSynthesize(std::string_view text) {
   bool result = true;
   if (uttsTexto::Trim(text).empty()) return true;
   if (!mbrola::MbrolaBound()) return false;
-  uttsEtapas::Lines lines = uttsEtapas::TextToSynthesizerLines(text, s.duration_factor, s.pitch_factor);
+  uttsEtapas::Lines lines = uttsEtapas::TextToSynthesizerLines(
+      text, s.duration_factor, s.pitch_factor, nullptr,
+      s.normalizing ? uttsEtapas::Normalization::kOn : uttsEtapas::Normalization::kOff);
   // The synthesizer's audio is played as it is.
   const bool fast = txwav::FastPlayback();
   const bool cut = txwav::CutSpeech();
@@ -310,6 +316,7 @@ void ResetMarelaForTests() {
   s.output_file.clear();
   s.pitch_factor = 1.0;
   s.duration_factor = 1.0;
+  s.normalizing = false;
   s.error.clear();
   s.output = nullptr;
 }

@@ -41,6 +41,11 @@ void SetLibrarySetting(std::string library);
 void SetOutputFile(std::string name);
 bool FileMode();
 
+// Whether texts are normalised for speech before preprocessing (off until the
+// engine's start sets it from the settings).
+bool Normalizing();
+void SetNormalizing(bool on);
+
 double PitchFactor();
 void SetPitchFactor(double factor);
 double DurationFactor();

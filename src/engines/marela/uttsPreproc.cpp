@@ -85,15 +85,9 @@ constexpr std::string_view kOrdinalHundreds[10] = {
     "septingentésimo"_cp1252, "octingentésimo"_cp1252, "nongentésimo"_cp1252};
 constexpr std::string_view kOrdinalThousand = "milésimo"_cp1252;
 
-// The abbreviations table, with an index from key to the first entry holding it
-// so that a lookup costs the same whatever the table's size.
-struct PreprocState {
-  std::vector<TAbreviatura> table;
-  std::unordered_map<std::string, std::size_t> index;
-};
-
-PreprocState& State() {
-  static PreprocState state;
+// The voice's abbreviations table.
+AbbreviationTable& State() {
+  static AbbreviationTable state;
   return state;
 }
 
@@ -363,13 +357,13 @@ std::string PreprocessText(std::string_view text) {
   return out;
 }
 
-bool LoadAbbreviations(const std::string& path) {
-  ClearAbbreviations();
-  PreprocState& state = State();
+bool ReadAbbreviations(const std::string& path, AbbreviationTable& table) {
+  table.entries.clear();
+  table.index.clear();
   uttsTexto::Lines lines;
   if (!uttsTexto::ReadDataLines(path, lines, kMaxFileLine)) return false;
   for (const std::string& raw : lines) {
-    if (state.table.size() == kMaxAbbreviations) break;
+    if (table.entries.size() == kMaxAbbreviations) break;
     const std::string line = uttsTexto::Trim(raw);
     if (line.empty() || line[0] == ';') continue;
     TAbreviatura entry;
@@ -380,26 +374,29 @@ bool LoadAbbreviations(const std::string& path) {
     entry.expansion = uttsTexto::Trim(value.substr(0, kMaxExpansion));
     for (char& ch : entry.expansion)
       if (static_cast<unsigned char>(ch) < 32) ch = ' ';
-    if (!entry.key.empty()) state.index.emplace(entry.key, state.table.size());
-    state.table.push_back(std::move(entry));
+    if (!entry.key.empty()) table.index.emplace(entry.key, table.entries.size());
+    table.entries.push_back(std::move(entry));
   }
   return true;
 }
 
+bool LoadAbbreviations(const std::string& path) { return ReadAbbreviations(path, State()); }
+
 void ClearAbbreviations() {
-  PreprocState& state = State();
-  state.table.clear();
-  state.index.clear();
+  State().entries.clear();
+  State().index.clear();
 }
 
-const std::vector<TAbreviatura>& Abbreviations() { return State().table; }
+const std::vector<TAbreviatura>& Abbreviations() { return State().entries; }
+const AbbreviationTable& VoiceAbbreviations() { return State(); }
 
-std::string_view FindAbbreviation(std::string_view word) {
-  const PreprocState& state = State();
-  if (state.index.empty() || word.empty()) return {};
-  const auto it = state.index.find(uttsTexto::ToUpper(word));
-  if (it == state.index.end()) return {};
-  return state.table[it->second].expansion;
+std::string_view FindAbbreviationIn(const AbbreviationTable& table, std::string_view word) {
+  if (table.index.empty() || word.empty()) return {};
+  const auto it = table.index.find(uttsTexto::ToUpper(word));
+  if (it == table.index.end()) return {};
+  return table.entries[it->second].expansion;
 }
+
+std::string_view FindAbbreviation(std::string_view word) { return FindAbbreviationIn(State(), word); }
 
 }  // namespace uttsPreproc

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace uttsPreproc {
@@ -22,6 +23,14 @@ namespace uttsPreproc {
 struct TAbreviatura {
   std::string key;
   std::string expansion;
+};
+
+// An abbreviations table in file order, with an index from key to the first entry
+// holding it so that a lookup costs the same whatever the table's size. The voice
+// has one (below); another reader of the same file may keep its own.
+struct AbbreviationTable {
+  std::vector<TAbreviatura> entries;
+  std::unordered_map<std::string, std::size_t> index;
 };
 
 // At most this many entries are kept; the entries after them are ignored.
@@ -39,6 +48,12 @@ inline constexpr std::uint64_t kMaxNumberValue = 999'999'999'999'999ULL;
 // first; false when the file does not exist or cannot be read (the table stays
 // empty).
 bool LoadAbbreviations(const std::string& path);
+// The same reading into a table of the caller's.
+bool ReadAbbreviations(const std::string& path, AbbreviationTable& table);
+// The expansion of a word in a table of the caller's, as FindAbbreviation.
+std::string_view FindAbbreviationIn(const AbbreviationTable& table, std::string_view word);
+// The voice's own table.
+const AbbreviationTable& VoiceAbbreviations();
 
 // Empties the abbreviations table (unit end, and a reset for tests).
 void ClearAbbreviations();
