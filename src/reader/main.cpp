@@ -1,6 +1,7 @@
 // kelbris: reads a presentation aloud while its slide show runs.
 //
 //   kelbris [--audio DISPOSITIVO] [--help] [--version] [--] [arquivo]
+//   kelbris --exportar SAIDA.wav [--] arquivo
 #include <unistd.h>
 
 #include <string>
@@ -9,13 +10,14 @@
 #include "platform/command_line.h"
 #include "platform/paths.h"
 #include "presentation/application.h"
+#include "reader/export.h"
 #include "reader/kelbris.h"
 #include "sound/txwav.h"
 #include "speech/txwin.h"
 
 namespace {
 
-constexpr platform::OptionSpec kOptions[] = {{"--audio", true}};
+constexpr platform::OptionSpec kOptions[] = {{"--audio", true}, {"--exportar", true}};
 
 constexpr platform::ProgramSpec kProgram{
     "kelbris", "Uso: kelbris [opções] [--] [arquivo]",
@@ -31,6 +33,8 @@ constexpr platform::ProgramSpec kProgram{
     "Opções:\n"
     "  --audio DISPOSITIVO  saída de som: sdl (padrão), null, file:ARQUIVO.wav\n"
     "                       (também --audio=DISPOSITIVO; sem ela, a variável TALIXA_AUDIO)\n"
+    "  --exportar SAIDA.wav grava a apresentação inteira, como é lida, em SAIDA.wav,\n"
+    "                       com a transcrição em SAIDA.srt e SAIDA.txt, sem terminal\n"
     "  -h, --help           mostra esta ajuda\n"
     "  --version            mostra a versão\n"
     "  --                   termina as opções (para um arquivo cujo nome começa com -)\n",
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
   const std::string file = line.arguments.empty() ? "" : line.arguments[0];
   const std::string audio = line.Value("--audio");
   platform::InitPaths();
+  if (line.Has("--exportar")) kelbris::RunExport(kProgram, line, presentation::RegisterPresentationApplication);
   // Without a terminal the console is headless and shows its screen at the end.
   TxCrt::StartConsoleUnit(isatty(0) && isatty(1) ? "terminal" : "headless,echo");
   // Units start in dependency order and end in reverse: the console (and the
