@@ -76,7 +76,7 @@ void EndExport() {
   if (e.finished) return;
   RemoveTemporaries();
   if (!e.reported) platform::HoldForStandardError("kelbris: a exportação não terminou; nenhum arquivo foi gravado.");
-  if (platform::ExitCode() == 0) platform::SetExitCode(kExportOutputFailed);
+  if (platform::ExitCode() == 0) platform::SetExitCode(kExportUnfinished);
 }
 
 [[noreturn]] void Fail(int status, const std::string& utf8_why) {
@@ -112,11 +112,13 @@ std::uint64_t Position() {
 void ForgetSilenceStream() { E().silence = nullptr; }
 
 // Stands in for SleepAndPump's sleep: the time becomes silence in the file. A
-// wait while the wave output still has blocks queued overlaps that sound and
-// adds nothing of its own.
+// wait while sound is still playing (the wave output's blocks, an engine's
+// speech) overlaps that sound and adds nothing of its own.
 void WriteSilence(std::uint16_t milliseconds) {
   ExportState& e = E();
   if (txwav::QueuedBlocks() > 0 || e.rate == 0) return;
+  // An engine speaking on its own stream is sound still playing too.
+  if (txwin::EngineActive() && txsapglb::EngineBusy(0)) return;
   if (!e.silence) {
     sound::WaveStream* stream = sound::Audio().NewStream();
     if (stream->Open({e.rate, 16, 1}, TxCrt::ConsoleWindow()) != sound::kDeviceOk) return;
@@ -322,14 +324,15 @@ void RunExport(const platform::ProgramSpec& program, const platform::CommandLine
                                     "\": " + std::strerror(deck_fd < 0 ? deck_errno : EISDIR));
   if (stat(e.output.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     Fail(kExportOutputFailed, "\"" + e.output + "\" é uma pasta, não um arquivo WAV");
-  e.temp_wav = NewTemporary(e.output, &e.wav_fd);
-  e.temp_srt = NewTemporary(BesideName(e.output, ".srt"), nullptr);
-  e.temp_txt = NewTemporary(BesideName(e.output, ".txt"), nullptr);
-
-  // No terminal is needed: the console shows nothing and takes no keys.
+  // No terminal is needed: the console shows nothing and takes no keys. From
+  // here on a signal ends the program through the units' ends, which remove
+  // the unfinished files.
   TxCrt::StartConsoleUnit("headless");
   // Registered before the sound: it runs after the file has been closed.
   platform::RegisterUnitEnd("export", EndExport);
+  e.temp_wav = NewTemporary(e.output, &e.wav_fd);
+  e.temp_srt = NewTemporary(BesideName(e.output, ".srt"), nullptr);
+  e.temp_txt = NewTemporary(BesideName(e.output, ".txt"), nullptr);
   txwav::StartSoundUnits(("file:" + e.temp_wav + ",fast").c_str());
   if (!sound::AudioStartProblem().empty())
     Fail(kExportOutputFailed, "não foi possível gravar \"" + e.output + "\"");

@@ -9,7 +9,8 @@
 // closing announcement) is written as silence. The three files appear together
 // when the export has ended well; a failure leaves none of them behind.
 //
-// Exit status: 0 done; 2 a usage error; 3 the presentation cannot be read; 74 an
+// Exit status: 0 done; 1 the export did not finish (a signal ended it, speech
+// could not start); 2 a usage error; 3 the presentation cannot be read; 74 an
 // output file cannot be written.
 #pragma once
 
@@ -23,6 +24,7 @@
 
 namespace kelbris {
 
+constexpr int kExportUnfinished = 1;
 constexpr int kExportUnreadableDeck = 3;
 constexpr int kExportOutputFailed = 74;
 

@@ -1,6 +1,10 @@
 // kelbris --exportar as a script runs it: the real program on small decks,
 // speaking through a tiny voice made here, its files read back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -8,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/deck_parts.h"
@@ -241,6 +246,59 @@ TEST_F(KelbrisExport, FailuresSaySoAndLeaveNothing) {
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_EQ(OutFiles(), Lines{}) << ::testing::PrintToString(c.args);
     EXPECT_FALSE(fs::exists(dir_ + "missing"));
+  }
+}
+
+// A signal at any moment: either the export had finished (the three files,
+// whole) or nothing is left, with a failure status; never a half-written WAV.
+TEST_F(KelbrisExport, ASignalLeavesAllTheFilesOrNone) {
+  FixtureDeck deck;
+  for (int i = 1; i <= 40; ++i)
+    deck.slides.push_back({"slide" + std::to_string(i) + ".xml",
+                           SlideXml(Title(2, "Parte " + std::to_string(i)) + Body(3, {"aeiou, aeiou.", "uoiea"}), "", ""),
+                           ""});
+  const std::string file = Deck(deck);
+  const std::string kelbris = std::string(KELBRIS_BUILD_DIR) + "/bin/kelbris";
+  const std::string wav = dir_ + "out/s.wav";
+  // Moments before the start, during the export, and after its end.
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Kelbris({"--exportar", wav, file}).status, 0);
+  const int whole_ms = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  for (const std::string& name : OutFiles()) fs::remove(dir_ + "out/" + name);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int delay_ms : {0, whole_ms / 3, whole_ms * 2 / 3, whole_ms * 3 + 100}) {
+      std::string windir = "TALIXA_WINDIR=" + dir_;
+      std::vector<char*> envp;
+      for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+      envp.push_back(windir.data());
+      envp.push_back(nullptr);
+      std::string option = "--exportar", out = wav, deck_file = file, program = kelbris;
+      char* argv[] = {program.data(), option.data(), out.data(), deck_file.data(), nullptr};
+      const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+      }
+      close(null);
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      kill(pid, signal);
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      const Lines files = OutFiles();
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        EXPECT_EQ(files, (Lines{"s.srt", "s.txt", "s.wav"}));
+        EXPECT_EQ(ReadBack(wav).size(), 40u * 4 + 1);
+      } else {
+        EXPECT_EQ(files, Lines{}) << "signal " << signal << " after " << delay_ms << " ms";
+      }
+      for (const std::string& name : files) fs::remove(dir_ + "out/" + name);
+    }
   }
 }
 
