@@ -285,12 +285,19 @@ void ExportShow(const std::string& deck) {
   WriteWhole(e.temp_txt, TranscriptLines(e.cues));
   const std::string srt = BesideName(e.output, ".srt");
   const std::string txt = BesideName(e.output, ".txt");
+  // The WAV goes last: a WAV in place always has its transcripts beside it. A
+  // move that fails takes back the ones made before it.
   const std::pair<std::string*, const std::string*> moves[] = {
       {&e.temp_srt, &srt}, {&e.temp_txt, &txt}, {&e.temp_wav, &e.output}};
+  std::vector<const std::string*> moved;
   for (const auto& [from, to] : moves) {
-    if (rename(from->c_str(), to->c_str()) != 0)
-      Fail(kExportOutputFailed, "não foi possível gravar \"" + *to + "\": " + std::strerror(errno));
+    if (rename(from->c_str(), to->c_str()) != 0) {
+      const int error = errno;
+      for (const std::string* done : moved) unlink(done->c_str());
+      Fail(kExportOutputFailed, "não foi possível gravar \"" + *to + "\": " + std::strerror(error));
+    }
     from->clear();
+    moved.push_back(to);
   }
   e.finished = true;
   const std::uint64_t seconds = e.rate ? frames / e.rate : 0;

@@ -201,6 +201,17 @@ TEST_F(KelbrisExport, ALoopingShowIsReadOnce) {
             (Lines{"Novo sláide", "Um", "Novo sláide", "Dois", "Fim da apresentação"}));
 }
 
+// What is said before the first slide is the transcript's first line; hidden
+// slides are not read.
+TEST_F(KelbrisExport, TheNoticesBeforeTheShowAreItsFirstLine) {
+  FixtureDeck deck;
+  deck.slides = {{"slide1.xml", SlideXml(Title(2, "Oculto"), "show=\"0\""), ""}};
+  const auto r = Kelbris({"--exportar", dir_ + "out/h.wav", Deck(deck)});
+  ASSERT_FALSE(r.timed_out) << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(ReadBack(dir_ + "out/h.wav"), (Lines{"A apresentação não tem sláides visíveis", "Fim da apresentação"}));
+}
+
 // Speech Dispatcher plays on its own: the export says so and speaks with the
 // built-in voice, without starting it.
 TEST_F(KelbrisExport, SpeechDispatcherGivesWayToTheBuiltInVoice) {
@@ -247,6 +258,14 @@ TEST_F(KelbrisExport, FailuresSaySoAndLeaveNothing) {
     EXPECT_EQ(OutFiles(), Lines{}) << ::testing::PrintToString(c.args);
     EXPECT_FALSE(fs::exists(dir_ + "missing"));
   }
+  // A transcript that cannot take its place (a folder has its name): the one
+  // already moved is taken back and the WAV never appears.
+  fs::create_directories(dir_ + "out/y.txt");
+  const auto r = Kelbris({"--exportar", dir_ + "out/y.wav", good});
+  ASSERT_FALSE(r.timed_out) << r.output;
+  EXPECT_EQ(r.status, 74) << r.output;
+  EXPECT_NE(r.output.find("y.txt"), std::string::npos) << r.output;
+  EXPECT_EQ(OutFiles(), Lines{"y.txt"});
 }
 
 // A signal at any moment: either the export had finished (the three files,
