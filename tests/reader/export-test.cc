@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,6 +51,19 @@ double LongestSilenceMs(const std::string& wav) {
     longest = std::max(longest, run);
   }
   return 1000.0 * static_cast<double>(longest) / U32(wav, 24);
+}
+
+// Frames of a 16-bit mono WAV file between two times that are not near silence.
+std::size_t LoudFrames(const std::string& wav, long long from_ms, long long to_ms) {
+  if (wav.size() < 44) return 0;
+  const std::uint32_t rate = U32(wav, 24);
+  std::size_t loud = 0;
+  for (std::size_t frame = static_cast<std::size_t>(from_ms * rate / 1000);
+       frame < static_cast<std::size_t>(to_ms * rate / 1000) && 44 + 2 * frame + 1 < wav.size(); ++frame) {
+    const auto sample = static_cast<std::int16_t>(U16(wav, 44 + 2 * frame));
+    if (sample > 300 || sample < -300) ++loud;
+  }
+  return loud;
 }
 
 // "HH:MM:SS,mmm" in milliseconds; -1 when malformed.
@@ -225,6 +239,40 @@ TEST_F(KelbrisExport, SpeechDispatcherGivesWayToTheBuiltInVoice) {
   EXPECT_NE(r.output.find("Speech Dispatcher (TIPOSAPI=5) não grava arquivos"), std::string::npos) << r.output;
   EXPECT_EQ(ReadFile(dir_ + "trace.txt").find("engine-start"), std::string::npos);
   EXPECT_EQ(ReadBack(dir_ + "out/sd.wav"), (Lines{"Novo sláide", "Um", "Fim da apresentação"}));
+}
+
+// The engine the settings choose speaks into the file: Marela and the
+// espeak-ng engines (skipped where they cannot start), each line's sound within
+// its span.
+TEST_F(KelbrisExport, TheOutsideEnginesSpeakIntoTheFile) {
+  FixtureDeck deck;
+  deck.slides = {{"slide1.xml", SlideXml(Title(2, "Vendas") + Body(3, {"Norte e sul"}), "", ""), ""}};
+  const std::string file = Deck(deck);
+  const std::string settings = ReadFile(dir_ + "TALIXA.INI");
+  for (const std::string type : {"3", "54", "4"}) {
+    SCOPED_TRACE("TIPOSAPI=" + type);
+    if (type == "3" && !fs::exists(std::string(KELBRIS_BUILD_DIR) + "/share/talixa/marelatts/br4")) continue;
+    std::ofstream(dir_ + "TALIXA.INI", std::ios::trunc) << settings;
+    AddSettings("TRADUTOR", "SAPI=SIM\n");
+    AddSettings("SERVFALA", "TIPOSAPI=" + type + "\n");
+    const std::string wav = dir_ + "out/e" + type + ".wav";
+    const auto r = Kelbris({"--exportar", wav, file});
+    ASSERT_FALSE(r.timed_out) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string trace = ReadFile(dir_ + "trace.txt");
+    EXPECT_NE(trace.find("engine-start " + type), std::string::npos) << trace;
+    if (trace.find("engine-failed") != std::string::npos || trace.find("engine Vendas") == std::string::npos) {
+      std::printf("TIPOSAPI=%s could not start here; not checked\n", type.c_str());
+      continue;
+    }
+    std::vector<Cue> spans;
+    EXPECT_EQ(ReadBack(wav, &spans), (Lines{"Novo sláide", "Vendas", "Norte e sul", "Fim da apresentação"}));
+    ASSERT_EQ(spans.size(), 4u);
+    const std::string bytes = ReadFile(wav);
+    // A tenth of a second of voice at least in each line's span.
+    for (const Cue& span : spans)
+      EXPECT_GT(LoudFrames(bytes, span.start, span.end), U32(bytes, 24) / 10) << span.text;
+  }
 }
 
 // What cannot be done is said, with a status a script can tell apart, and no
