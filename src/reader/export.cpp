@@ -329,6 +329,12 @@ void RunExport(const platform::ProgramSpec& program, const platform::CommandLine
   if (!regular)
     Fail(kExportUnreadableDeck, "não foi possível ler a apresentação \"" + line.arguments[0] +
                                     "\": " + std::strerror(deck_fd < 0 ? deck_errno : EISDIR));
+  // The files written must not take the presentation's place.
+  for (const std::string& name : {e.output, BesideName(e.output, ".srt"), BesideName(e.output, ".txt")}) {
+    struct stat out {};
+    if (stat(name.c_str(), &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino)
+      platform::ExitWithUsageError(program, "\"" + name + "\" é a própria apresentação");
+  }
   if (stat(e.output.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     Fail(kExportOutputFailed, "\"" + e.output + "\" é uma pasta, não um arquivo WAV");
   // No terminal is needed: the console shows nothing and takes no keys. From

@@ -282,6 +282,7 @@ TEST_F(KelbrisExport, FailuresSaySoAndLeaveNothing) {
   deck.slides = {{"slide1.xml", SlideXml(Title(2, "Um"), "", ""), ""}};
   const std::string good = Deck(deck);
   std::ofstream(dir_ + "broken.pptx") << "not a presentation";
+  fs::copy_file(good, dir_ + "talk.txt");  // a presentation whose name the transcript would take
   const std::string out = dir_ + "out/x.wav";
   struct Case {
     Lines args;
@@ -294,6 +295,8 @@ TEST_F(KelbrisExport, FailuresSaySoAndLeaveNothing) {
       {{"--exportar", out, dir_}, 3, "não foi possível ler a apresentação"},
       {{"--exportar", out, dir_ + "broken.pptx"}, 3, "não foi possível ler a apresentação"},
       {{"--exportar", out}, 2, "precisa do arquivo da apresentação"},
+      {{"--exportar", good, good}, 2, "é a própria apresentação"},
+      {{"--exportar", dir_ + "talk.wav", dir_ + "talk.txt"}, 2, "é a própria apresentação"},
       {{"--exportar=", good}, 2, "precisa do nome do arquivo WAV"},
       {{"--exportar", out, "--audio", "null", good}, 2, "não use --audio"},
       {{good, "--exportar"}, 2, "--exportar"},
