@@ -226,6 +226,10 @@ void NextStep(std::uint64_t step) {
   }
 }
 
+[[noreturn]] void SoundLost() {
+  Fail(platform::ExitCode(), "o som não pôde ser gravado inteiro em \"" + E().output + "\"");
+}
+
 void PresentWholeShow() {
   ReaderState& s = State();
   for (std::uint64_t step = 0;; ++step) {
@@ -233,6 +237,9 @@ void PresentWholeShow() {
       // The sound of the item before has all been written: this one starts here.
       txwin::WaitWhileSpeechBusy();
       if (s.ItemQueue.empty()) break;
+      // A write that failed was told by the sound device, with the exit
+      // status: the rest would be read for nothing.
+      if (platform::ExitCode() != 0) SoundLost();
       AddCue(TranscriptText(s.ItemQueue.front(), s.Options));
       ProcessNextItem();
     }
@@ -276,8 +283,7 @@ void ExportShow(const std::string& deck) {
   TxCrt::SleepAndPump(1000);
   Announce("PPFIMAPR", 1);
   txwin::EndSpeech();
-  // A write that failed was told by the sound device, with the exit status.
-  if (platform::ExitCode() != 0) Fail(platform::ExitCode(), "o som não pôde ser gravado inteiro em \"" + e.output + "\"");
+  if (platform::ExitCode() != 0) SoundLost();
   if (!ReadHeader(&e.rate, &e.frame_bytes, &data_bytes))
     Fail(kExportOutputFailed, "não foi possível gravar \"" + e.output + "\"");
   const std::uint64_t frames = data_bytes / e.frame_bytes;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -167,6 +168,33 @@ class KelbrisExport : public ::testing::Test {
     return lines;
   }
 
+  // Starts kelbris with `args`, its standard streams on /dev/null, after
+  // `in_child` has run in the new process; the process id.
+  pid_t Start(const Lines& args, void (*in_child)()) {
+    std::string windir = "TALIXA_WINDIR=" + dir_;
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+    envp.push_back(windir.data());
+    envp.push_back(nullptr);
+    Lines strings = {std::string(KELBRIS_BUILD_DIR) + "/bin/kelbris"};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      in_child();
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    close(null);
+    return pid;
+  }
+
   presentation_test::TempDir decks_;
   std::string dir_;
 };
@@ -328,7 +356,6 @@ TEST_F(KelbrisExport, ASignalLeavesAllTheFilesOrNone) {
                            SlideXml(Title(2, "Parte " + std::to_string(i)) + Body(3, {"aeiou, aeiou.", "uoiea"}), "", ""),
                            ""});
   const std::string file = Deck(deck);
-  const std::string kelbris = std::string(KELBRIS_BUILD_DIR) + "/bin/kelbris";
   const std::string wav = dir_ + "out/s.wav";
   // Moments before the start, during the export, and after its end.
   const auto start = std::chrono::steady_clock::now();
@@ -338,24 +365,8 @@ TEST_F(KelbrisExport, ASignalLeavesAllTheFilesOrNone) {
   for (const std::string& name : OutFiles()) fs::remove(dir_ + "out/" + name);
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     for (int delay_ms : {0, whole_ms / 3, whole_ms * 2 / 3, whole_ms * 3 + 100}) {
-      std::string windir = "TALIXA_WINDIR=" + dir_;
-      std::vector<char*> envp;
-      for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
-      envp.push_back(windir.data());
-      envp.push_back(nullptr);
-      std::string option = "--exportar", out = wav, deck_file = file, program = kelbris;
-      char* argv[] = {program.data(), option.data(), out.data(), deck_file.data(), nullptr};
-      const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-      const pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        execve(argv[0], argv, envp.data());
-        _exit(127);
-      }
-      close(null);
+      const pid_t pid = Start({"--exportar", wav, file}, [] {});
+      ASSERT_GT(pid, 0);
       std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
       kill(pid, signal);
       int status = 0;
@@ -370,6 +381,26 @@ TEST_F(KelbrisExport, ASignalLeavesAllTheFilesOrNone) {
       for (const std::string& name : files) fs::remove(dir_ + "out/" + name);
     }
   }
+}
+
+// A disk that fills up (here a limit on the size of a file): the export stops
+// with status 74 and leaves no part of a WAV behind.
+TEST_F(KelbrisExport, AFullDiskLeavesNothing) {
+  FixtureDeck deck;
+  for (int i = 1; i <= 20; ++i)
+    deck.slides.push_back({"slide" + std::to_string(i) + ".xml", SlideXml(Body(3, {"aeiou aeiou uoiea"}), "", ""), ""});
+  const pid_t pid = Start({"--exportar", dir_ + "out/f.wav", Deck(deck)}, [] {
+    // A write past the limit fails (EFBIG) instead of ending the program.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100000, 100000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 74);
+  EXPECT_EQ(OutFiles(), Lines{});
 }
 
 }  // namespace
