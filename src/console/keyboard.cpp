@@ -176,9 +176,19 @@ std::uint8_t TakeKey() {
   return code;
 }
 
+namespace {
+void (*sleep_stand_in)(std::uint16_t milliseconds) = nullptr;
+}  // namespace
+
+void SetSleepStandIn(void (*stand_in)(std::uint16_t milliseconds)) { sleep_stand_in = stand_in; }
+
 void SleepAndPump(std::uint16_t milliseconds) {
-  timespec ts{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&ts, &ts) != 0) {
+  if (sleep_stand_in) {
+    sleep_stand_in(milliseconds);
+  } else {
+    timespec ts{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
   }
   PumpMessages();
   PumpMessages();

@@ -104,6 +104,10 @@ void PumpMessages();
 bool KeyWaiting();
 std::uint8_t TakeKey();
 void SleepAndPump(std::uint16_t milliseconds);
+// Lets the time of every SleepAndPump pass through `stand_in` instead of a real
+// sleep (the messages are still pumped): an export of the show writes that time
+// as silence. nullptr: real sleeps again.
+void SetSleepStandIn(void (*stand_in)(std::uint16_t milliseconds));
 void PushKey(std::uint8_t code);
 std::uint16_t ReadConsoleLine(char* buffer, std::uint16_t capacity);
 // A modal message box on the console: the CP1252 text on its own line, a tone

@@ -2,6 +2,7 @@
 //
 //   kelbris [--audio DISPOSITIVO] [--help] [--version] [--] [arquivo]
 //   kelbris --verificar [--formato texto|json] [--] arquivo
+//   kelbris --exportar SAIDA.wav [--] arquivo
 #include <unistd.h>
 
 #include <string>
@@ -11,13 +12,15 @@
 #include "platform/paths.h"
 #include "presentation/application.h"
 #include "reader/check.h"
+#include "reader/export.h"
 #include "reader/kelbris.h"
 #include "sound/txwav.h"
 #include "speech/txwin.h"
 
 namespace {
 
-constexpr platform::OptionSpec kOptions[] = {{"--audio", true}, {"--verificar", false}, {"--formato", true}};
+constexpr platform::OptionSpec kOptions[] = {
+    {"--audio", true}, {"--verificar", false}, {"--formato", true}, {"--exportar", true}};
 
 constexpr platform::ProgramSpec kProgram{
     "kelbris", "Uso: kelbris [opções] [--] [arquivo]",
@@ -39,6 +42,8 @@ constexpr platform::ProgramSpec kProgram{
     "                       etapas, slides ocultos, caixas vazias, tempos curtos\n"
     "                       (saída 0 nada encontrado, 1 algo encontrado, 3 arquivo ilegível)\n"
     "  --formato FORMATO    com --verificar: texto (padrão) ou json\n"
+    "  --exportar SAIDA.wav grava a apresentação inteira, como é lida, em SAIDA.wav,\n"
+    "                       com a transcrição em SAIDA.srt e SAIDA.txt, sem terminal\n"
     "  -h, --help           mostra esta ajuda\n"
     "  --version            mostra a versão\n"
     "  --                   termina as opções (para um arquivo cujo nome começa com -)\n",
@@ -48,11 +53,14 @@ constexpr platform::ProgramSpec kProgram{
 
 int main(int argc, char** argv) {
   const platform::CommandLine line = platform::ReadCommandLineOrExit(kProgram, argc, argv);
+  if (line.Has("--exportar") && (line.Has("--verificar") || line.Has("--formato")))
+    platform::ExitWithUsageError(kProgram, "--exportar e --verificar não vão juntas");
   if (line.Has("--verificar") || line.Has("--formato")) kelbris::check::RunFromCommandLine(kProgram, line);
   if (line.arguments.size() > 1) platform::ExitWithUsageError(kProgram, "argumento a mais: " + line.arguments[1]);
   const std::string file = line.arguments.empty() ? "" : line.arguments[0];
   const std::string audio = line.Value("--audio");
   platform::InitPaths();
+  if (line.Has("--exportar")) kelbris::RunExport(kProgram, line, presentation::RegisterPresentationApplication);
   // Without a terminal the console is headless and shows its screen at the end.
   TxCrt::StartConsoleUnit(isatty(0) && isatty(1) ? "terminal" : "headless,echo");
   // Units start in dependency order and end in reverse: the console (and the

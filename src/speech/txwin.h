@@ -42,6 +42,9 @@ void StartFrontEndUnit();
 // (a failure is fatal: the reason on the console, a wait for Enter, exit status 1),
 // the prompt directories, and the outside engine when the settings ask for one.
 void InitSpeech(std::int32_t speed, std::string_view prompt_dir);
+// Makes InitSpeech keep to the built-in voice whatever engine the settings name
+// (an export to a file cannot record an engine that plays on its own).
+void UseBuiltInVoiceOnly(bool on);
 void EndSpeech();
 bool EngineActive();
 const std::string& PromptDir();

@@ -28,7 +28,12 @@ std::string WithSlash(std::string dir) {
 
 void PlayPromptByName(std::string_view name) { PlayPrompt(name); }
 
+// InitSpeech leaves the outside engine of the settings unstarted.
+bool built_in_voice_only = false;
+
 }  // namespace
+
+void UseBuiltInVoiceOnly(bool on) { built_in_voice_only = on; }
 
 void StartFrontEndUnit() {
   FrontEndState& s = S();
@@ -73,7 +78,7 @@ void InitSpeech(std::int32_t speed, std::string_view prompt_dir) {
   ReadReadingSettings();
   s.engine_active = false;
   const std::string sapi = ReadSuiteSetting("TRADUTOR", "SAPI");
-  if (!sapi.empty() && sapi[0] != 'N' && sapi[0] != 'n') {
+  if (!built_in_voice_only && !sapi.empty() && sapi[0] != 'N' && sapi[0] != 'n') {
     const std::int32_t voice = platform::ProfileStringToInt(ReadSuiteSetting("SERVFALA", "VOZ"), 0);
     std::int32_t rate = platform::ProfileStringToInt(ReadSuiteSetting("SERVFALA", "VELOCIDADE"), 0);
     const std::int32_t pitch = platform::ProfileStringToInt(ReadSuiteSetting("SERVFALA", "TOM"), 0);

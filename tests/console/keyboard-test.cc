@@ -192,6 +192,23 @@ TEST_F(KeyboardTest, WakeMessagesOnlyEndAWait) {
   EXPECT_FALSE(TxCrt::KeyWaiting());
 }
 
+// A stand-in takes the time of every SleepAndPump (an export writes it as
+// silence); the messages are still pumped, and without it the sleep is real.
+TEST_F(KeyboardTest, ASleepStandInTakesTheTimeAndTheMessagesAreStillPumped) {
+  static std::vector<std::uint16_t> slept;
+  slept.clear();
+  TxCrt::SetSleepStandIn([](std::uint16_t ms) { slept.push_back(ms); });
+  Post(Char('a'));
+  TxCrt::SleepAndPump(50);
+  TxCrt::SleepAndPump(1000);
+  TxCrt::SetSleepStandIn(nullptr);
+  EXPECT_EQ(slept, (std::vector<std::uint16_t>{50, 1000}));
+  EXPECT_FALSE(platform::msgq::MessageWaiting()) << "the key's messages were pumped";
+  EXPECT_EQ(DrainKeys(), std::vector<int>{'a'});
+  TxCrt::SleepAndPump(1);
+  EXPECT_EQ(slept.size(), 2u);
+}
+
 TEST_F(KeyboardTest, PushKeyZeroIsQueued) {
   TxCrt::PushKey(0);
   EXPECT_EQ(DrainKeys(), std::vector<int>{0});
