@@ -250,6 +250,9 @@ bool TakeOneKey(bool& extended, std::uint8_t& code);
 // What a key asks: the slide's pending items are dropped (its reading does not
 // resume) and the answer queued; T runs the list of titles at once.
 void RunShowKey(ShowKey key);
+// Keys typed while nothing is being presented: they stop what may still be
+// heard, and one of the reader's own keys is answered. True when it was.
+bool AnswerIdleKeys();
 // The "COM:" cue when the slide the show is on has speaker notes (AVISOANOTACOES=SIM).
 void QueueNotesCue(const automation::Variant& slide);
 // The same for the slide the show is on; nothing when the show cannot say.

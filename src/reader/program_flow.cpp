@@ -70,18 +70,6 @@ void PlayNotesCue() {
   txwin::PlayBufferAndWait(image);
 }
 
-// A key typed while nothing is being presented: it stops what may still be
-// heard, and one of the reader's own keys is answered. True when it queued
-// something or ran the list.
-bool TakeKeysWhileIdle() {
-  if (!TxCrt::KeyWaiting()) return false;
-  txwin::SpeechBusy();  // a waiting key silences speech
-  const ShowKey key = TakeWaitingKeys();
-  if (key == kNoShowKey) return false;
-  RunShowKey(key);
-  return true;
-}
-
 }  // namespace
 
 std::string AnnouncementText(std::string_view name) {
@@ -204,12 +192,21 @@ void ProcessNextItem() {
   }
 }
 
+bool AnswerIdleKeys() {
+  if (!TxCrt::KeyWaiting()) return false;
+  txwin::SpeechBusy();  // a waiting key silences speech
+  const ShowKey key = TakeWaitingKeys();
+  if (key == kNoShowKey) return false;
+  RunShowKey(key);
+  return true;
+}
+
 void PresentUntilEndOfShow() {
   ReaderState& s = State();
   for (;;) {
     while (!s.ItemQueue.empty()) ProcessNextItem();
     if (s.EndOfShow) return;
-    if (TakeKeysWhileIdle()) continue;
+    if (AnswerIdleKeys()) continue;
     ReportReadingEnded();
     TxCrt::SleepAndPump(100);
   }
