@@ -10,7 +10,6 @@
 #include "console/txcrt.h"
 #include "files/txarq.h"
 #include "platform/cp1252_literal.h"
-#include "platform/message_queue.h"
 #include "platform/trace.h"
 #include "reader/kelbris.h"
 #include "speech/txwin.h"
@@ -137,13 +136,14 @@ void ShowSlideList() {
       SpeakEntry(entries[static_cast<std::size_t>(box.current)]);
     }
     announce = true;
-    // Speech goes on until it ends or a key comes; the show may end meanwhile.
+    // Speech goes on until it ends or a key comes. A show that ends by itself
+    // meanwhile closes the list at the next key.
     txwin::WaitWhileSpeechBusy();
-    while (!TxCrt::KeyWaiting() && !s.EndOfShow) platform::msgq::WaitMessage();
-    if (s.EndOfShow) break;
     bool extended = false;
     std::uint8_t code = 0;
-    if (!TakeOneKey(extended, code)) {
+    const bool taken = TakeOneKey(extended, code);
+    if (s.EndOfShow) break;
+    if (!taken) {
       announce = false;  // the reader's own stop key (the show moved by itself)
       continue;
     }

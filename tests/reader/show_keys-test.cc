@@ -20,59 +20,7 @@ using namespace deck_parts;
 using presentation_test::FixtureDeck;
 using presentation_test::SlideXml;
 
-class KeysTest : public ApplicationReaderTest {
- protected:
-  void Start(const FixtureDeck& deck) {
-    kelbris::State().PresentationFile = presentation_test::Write(decks_, "deck.pptx", deck);
-    kelbris::StartPowerPoint();
-  }
-  automation::Variant View() {
-    return automation::Get(
-        automation::Get(automation::Get(kelbris::State().PowerPointApp, "ActivePresentation"), "SlideShowWindow"),
-        "View");
-  }
-  // A key as the terminal gives it: down, its character, up.
-  static void Type(std::uint16_t vk, std::uint8_t ch = 0) {
-    console::PostInputEvent(TxCrt::ConsoleWindow(), console::InputEvent::Key(console::InputKind::KeyDown, vk, 0));
-    if (ch != 0) console::PostInputEvent(TxCrt::ConsoleWindow(), console::InputEvent::Character(ch, 0));
-    console::PostInputEvent(TxCrt::ConsoleWindow(), console::InputEvent::Key(console::InputKind::KeyUp, vk, 0));
-  }
-  static void TypeLetter(char letter) {
-    Type(static_cast<std::uint16_t>(letter >= 'a' ? letter - 'a' + 'A' : letter), static_cast<std::uint8_t>(letter));
-  }
-  static void PresentAll() {
-    while (!kelbris::State().ItemQueue.empty()) kelbris::ProcessNextItem();
-  }
-  static Lines Utf8(Lines items) {
-    for (std::string& item : items) item = platform::Cp1252ToUtf8(item);
-    return items;
-  }
-  // The trace since the last call (UTF-8, trailing blanks dropped, silences left out).
-  Lines Trace() {
-    Lines lines;
-    for (std::string line : test_support::TakeTrace(trace_)) {
-      line = line.substr(0, line.find_last_not_of(' ') + 1);
-      if (line.rfind("silence", 0) != 0 && line.rfind("pause", 0) != 0) lines.push_back(line);
-    }
-    return lines;
-  }
-  static Lines ItemsOf(const Lines& trace) {
-    Lines items;
-    for (const std::string& line : trace)
-      if (line.rfind("item ", 0) == 0) items.push_back(line.substr(5));
-    return items;
-  }
-  // A key typed while the reader is idle, and the items then presented.
-  Lines Idle(char letter) {
-    Trace();
-    TypeLetter(letter);
-    TxCrt::PumpMessages();
-    kelbris::AnswerIdleKeys();
-    PresentAll();
-    return ItemsOf(Trace());
-  }
-  presentation_test::TempDir decks_;
-};
+using KeysTest = ShowReaderTest;
 
 FixtureDeck ThreeSlides() {
   FixtureDeck deck;
