@@ -276,7 +276,8 @@ std::string KeyHelpSpoken(std::int32_t line);
 // read as the file picker reads its list. Arrows, Page Up and Down, Home and
 // End move; a letter goes to the next title starting with it; Right spells the
 // title, Left says the slide's number; Enter goes to the slide, Esc goes back to
-// the show. The show's own keys are off while the list is open.
+// the show. The show's own keys are off while the list is open; a show that
+// ends by itself meanwhile closes the list at the next key.
 void ShowSlideList();
 
 }  // namespace kelbris

@@ -237,7 +237,8 @@ void QueueBuildStep(std::int32_t index, bool click_when_empty) {
     return;
   }
   const std::vector<std::string> none;
-  const std::vector<std::string>& descriptions = index >= 0 && at < s.BuildDescriptions.size() ? s.BuildDescriptions[at] : none;
+  const std::vector<std::string>& descriptions =
+      index >= 0 && at < s.BuildDescriptions.size() ? s.BuildDescriptions[at] : none;
   if (!BlankText(text)) QueueTextLines("BLD:", text);
   for (const std::string& description : descriptions) QueueDescription(description);
   // A picture or a shape without text appeared: what is still to be read of

@@ -75,7 +75,7 @@ ShowKey TakeWaitingKeys() {
     }
     // The letters are Braille dots, or come from Braille chords, while Braille
     // input is on.
-    if (TxCrt::BrailleMode() != 0) continue;
+    if (TxCrt::BrailleInputActive()) continue;
     switch (code) {
       case 'a': case 'A': last = kNotesKey; break;
       case 's': case 'S': last = kWhereKey; break;
@@ -97,7 +97,8 @@ std::string SlideNotes(const Variant& slide) {
     if (Get(Get(shape, "PlaceholderFormat"), "Type").AsInteger() != 2) continue;
     if (!Get(shape, "HasTextFrame").AsBool()) continue;
     const Variant range = Get(Get(shape, "TextFrame"), "TextRange");
-    std::string text = WithOriginals(range, Get(range, "Text").AsText(), "UnicodeText", State().Options.other_alphabets);
+    const std::string text =
+        WithOriginals(range, Get(range, "Text").AsText(), "UnicodeText", State().Options.other_alphabets);
     return BlankText(Cp1252Form(text)) ? std::string() : text;
   }
   return {};
@@ -166,7 +167,8 @@ void QueueWhere() {
   try {
     const Variant slide = Get(CurrentView(), "Slide");
     const std::int32_t index = Get(slide, "SlideIndex").AsInteger();
-    const std::int32_t count = Get(Get(Get(State().PowerPointApp, "ActivePresentation"), "Slides"), "Count").AsInteger();
+    const Variant slides = Get(Get(State().PowerPointApp, "ActivePresentation"), "Slides");
+    const std::int32_t count = Get(slides, "Count").AsInteger();
     QueueInfo(std::string("Sláide "_cp1252) + std::to_string(index) + " de " + std::to_string(count));
     const std::string title = SlideTitle(slide);
     QueueInfo(title.empty() ? std::string("sem título"_cp1252) : title);
@@ -198,12 +200,14 @@ struct KeyHelpLine {
 
 constexpr KeyHelpLine kKeyHelp[] = {
     {"Teclas durante a apresentação:"_cp1252, "Teclas durante a apresentação"_cp1252},
-    {"Espaço, Enter, N, seta para a direita ou para baixo: avança"_cp1252, "espaço ou seta para a direita avança"_cp1252},
+    {"Espaço, Enter, N, seta para a direita ou para baixo: avança"_cp1252,
+     "espaço ou seta para a direita avança"_cp1252},
     {"Backspace, P, seta para a esquerda ou para cima: volta"_cp1252, "seta para a esquerda volta"_cp1252},
     {"Home, End: primeiro e último slide; número e Enter: vai ao slide"_cp1252,
      "número e enter vão ao sláide com esse número"_cp1252},
     {"A: anotações do slide"_cp1252, "á lê as anotações do sláide"_cp1252},
-    {"S: onde estou (número do slide, título, se tem anotações)"_cp1252, "esse diz em que sláide você está"_cp1252},
+    {"S: onde estou (número do slide, título, se tem anotações)"_cp1252,
+     "esse diz em que sláide você está"_cp1252},
     {"R: lê o slide de novo"_cp1252, "erre lê o sláide de novo"_cp1252},
     {"T: lista dos títulos (setas, letras, Enter vai ao slide, Esc volta)"_cp1252,
      "tê abre a lista dos títulos dos sláides"_cp1252},

@@ -162,8 +162,9 @@ void ShowSlideList() {
           announce = false;
           continue;
         case 75:                                                  // Left: the slide's number
-          txwin::SpeakText(std::string("Sláide "_cp1252) + std::to_string(entries[static_cast<std::size_t>(before)].index) +
-                           " de " + std::to_string(count));
+          txwin::SpeakText(std::string("Sláide "_cp1252) +
+                           std::to_string(entries[static_cast<std::size_t>(before)].index) + " de " +
+                           std::to_string(count));
           announce = false;
           continue;
         default: break;

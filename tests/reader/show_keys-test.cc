@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "automation/late_bound.h"
+#include "console/console_backend.h"
 #include "console/input_event.h"
 #include "console/txcrt_internal.h"
 #include "platform/cp1252.h"
@@ -131,19 +132,52 @@ TEST_F(KeysTest, F1SpeaksAndShowsTheKeys) {
     EXPECT_NE(std::find(screen.begin(), screen.end(), platform::Utf8ToCp1252(shown)), screen.end()) << shown;
 }
 
-// With Braille input on, the letters are Braille dots (or come from chords):
-// they only stop speech. F1 still answers.
-TEST_F(KeysTest, LettersDoNothingWhileBrailleInputIsOn) {
-  Start(ThreeSlides());
-  PresentAll();
-  TxCrt::SetBrailleMode(1);
-  for (const std::uint8_t letter : {'a', 's', 'r', 't'}) {
-    TxCrt::PushKey(letter);
-    EXPECT_EQ(kelbris::TakeWaitingKeys(), kelbris::kNoShowKey) << letter;
+// A console whose keyboard reports key releases where the test says so (as
+// the kitty keyboard protocol does), so that Braille input can be on.
+class ReleasingConsole : public console::Backend {
+ public:
+  const char* Name() const override { return "releasing"; }
+  bool SetKeyReleases(bool on) override { return on && releases; }
+  bool releases = true;
+};
+
+class BrailleKeysTest : public ShowReaderTest {
+ protected:
+  void StartConsole() override {
+    setenv("TALIXA_WINDIR", dir_.c_str(), 1);
+    platform::ResetPathsForTests();
+    platform::ResetProgramForTests();
+    TxCrt::ResetConsoleForTests();
+    TxCrt::StartConsoleUnitWith(&console_);
+    TxCrt::EnsureConsole();
   }
-  TxCrt::PushKey(0);
-  TxCrt::PushKey(59);
-  EXPECT_EQ(kelbris::TakeWaitingKeys(), kelbris::kHelpKey);
+  ReleasingConsole console_;
+};
+
+// With Braille input on, the letters are Braille dots (or come from chords):
+// they only stop speech. F1 still answers. Where the terminal cannot report
+// key releases the Braille mode is kept but the letters stay letters, and act.
+TEST_F(BrailleKeysTest, LettersActOnlyWhileBrailleInputIsOff) {
+  const struct {
+    std::int32_t mode;
+    bool releases;
+    bool letters_act;
+  } cases[] = {{0, true, true}, {1, true, false}, {2, true, false}, {1, false, true}};
+  for (const auto& c : cases) {
+    console_.releases = c.releases;
+    TxCrt::SetBrailleMode(c.mode);
+    const kelbris::ShowKey want[] = {kelbris::kNotesKey, kelbris::kWhereKey, kelbris::kRereadKey, kelbris::kTitlesKey};
+    int i = 0;
+    for (const std::uint8_t letter : {'a', 's', 'r', 't'}) {
+      TxCrt::PushKey(letter);
+      EXPECT_EQ(kelbris::TakeWaitingKeys(), c.letters_act ? want[i] : kelbris::kNoShowKey)
+          << letter << " mode " << c.mode << " releases " << c.releases;
+      ++i;
+    }
+    TxCrt::PushKey(0);
+    TxCrt::PushKey(59);
+    EXPECT_EQ(kelbris::TakeWaitingKeys(), kelbris::kHelpKey) << c.mode;
+  }
   TxCrt::SetBrailleMode(0);
 }
 
