@@ -248,8 +248,9 @@ ShowKey TakeWaitingKeys();
 // `extended` tells whether it came as 0 and `code`.
 bool TakeOneKey(bool& extended, std::uint8_t& code);
 // What a key asks: the slide's pending items are dropped (its reading does not
-// resume) and the answer queued; T runs the list of titles at once.
-void RunShowKey(ShowKey key);
+// resume) and the answer queued; T runs the list of titles at once. Nothing
+// once the show has ended (or before it started); true when it acted.
+bool RunShowKey(ShowKey key);
 // Keys typed while nothing is being presented: they stop what may still be
 // heard, and one of the reader's own keys is answered. True when it was.
 bool AnswerIdleKeys();

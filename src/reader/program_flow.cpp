@@ -137,11 +137,10 @@ void ProcessNextItem() {
   const std::string_view tag = std::string_view(item).substr(0, 4);
   const std::string_view payload = item.size() > 4 ? std::string_view(item).substr(4) : std::string_view();
   PlayLeadSilence();
-  if (s.PendingKey != kNoShowKey) {
-    // The key ends this reading; what it asks for comes instead.
-    RunShowKey(static_cast<ShowKey>(std::exchange(s.PendingKey, kNoShowKey)));
-    return;
-  }
+  const ShowKey key = static_cast<ShowKey>(std::exchange(s.PendingKey, kNoShowKey));
+  // The key ends this reading and what it asks for comes instead; after the
+  // end of the show it asks nothing, and the end is still heard.
+  if (RunShowKey(key)) return;
   platform::Trace("item", Cp1252Form(item));
   if (tag == "SLD:") {
     if (!PlayPromptIfAny("PPNOVO")) txwin::SpeakText("Novo sláide"_cp1252);
@@ -196,9 +195,7 @@ bool AnswerIdleKeys() {
   if (!TxCrt::KeyWaiting()) return false;
   txwin::SpeechBusy();  // a waiting key silences speech
   const ShowKey key = TakeWaitingKeys();
-  if (key == kNoShowKey) return false;
-  RunShowKey(key);
-  return true;
+  return RunShowKey(key);
 }
 
 void PresentUntilEndOfShow() {

@@ -229,9 +229,9 @@ std::string KeyHelpSpoken(std::int32_t line) {
   return std::string(kKeyHelp[line].spoken);
 }
 
-void RunShowKey(ShowKey key) {
+bool RunShowKey(ShowKey key) {
   ReaderState& s = State();
-  if (key == kNoShowKey || s.EndOfShow || !s.PowerPointApp) return;
+  if (key == kNoShowKey || s.EndOfShow || !s.PowerPointApp) return false;
   platform::Trace("show-key", std::to_string(static_cast<int>(key)));
   // The slide's reading does not resume after the answer.
   s.ItemQueue.clear();
@@ -245,6 +245,7 @@ void RunShowKey(ShowKey key) {
       break;
     default: break;
   }
+  return true;
 }
 
 }  // namespace kelbris

@@ -55,6 +55,20 @@ TEST_F(KeysTest, NotesAreReadAndTheSlidesReadingDoesNotResume) {
   EXPECT_EQ(ItemsOf(Trace()), (Lines{"SLD:", "COM:", "TIT:", "TXT:Vendas", "TXT:Norte", "TXT:Sul"}));
 }
 
+// A key of the reader's pressed as the show ends: the end is heard all the same.
+TEST_F(KeysTest, AKeyAtTheEndOfTheShowDoesNotLoseTheEnd) {
+  Start(ThreeSlides());
+  PresentAll();
+  Trace();
+  automation::Call(View(), "Exit");
+  EXPECT_EQ(Queue(), (Lines{"FIM:"}));
+  for (const std::uint8_t key : {'a', 's', 'r', 't'}) TxCrt::PushKey(key);
+  PresentAll();
+  EXPECT_EQ(ItemsOf(Trace()), (Lines{"FIM:"}));
+  TxCrt::PushKey('s');
+  EXPECT_FALSE(kelbris::AnswerIdleKeys());
+}
+
 TEST_F(KeysTest, WhereSaysTheNumberTheTitleAndTheNotes) {
   Start(ThreeSlides());
   PresentAll();
