@@ -214,6 +214,7 @@ void SetBrailleMode(std::int32_t mode) {
 }
 
 std::uint8_t BrailleMode() { return S().braille.mode; }
+bool BrailleInputActive() { return BrailleInputOn(); }
 
 void SetLoopingSoundPlayer(LoopingSoundPlayer player) { S().sound_player = player; }
 

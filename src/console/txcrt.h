@@ -118,6 +118,9 @@ void ShowMessageBox(const std::string& cp1252_text);
 // report key releases the mode is kept but the keyboard behaves as in mode 0.
 void SetBrailleMode(std::int32_t mode);
 std::uint8_t BrailleMode();
+// Whether the keys are Braille input now: a mode is set and the back-end
+// reports key releases (elsewhere the letters stay plain letters).
+bool BrailleInputActive();
 
 // The looping-sound service the Braille mode tones are played through: plays an
 // in-memory RIFF/WAVE image over and over, asynchronously (the image is copied);

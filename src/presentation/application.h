@@ -21,7 +21,9 @@
 //     GetClickIndex, GetClickCount, Next, Previous, First, Last, GotoSlide(index),
 //     Exit, ReadingEnded (the reader has finished reading the current step: an
 //     automatic advance held for it runs), Restarted (get: -1 when a looping show
-//     came to the current slide by starting again after its last one).
+//     came to the current slide by starting again after its last one),
+//     AcceleratorsEnabled (get, put: -1 while the show takes its keys, as from
+//     its start; 0 lets every key go on to the console, for a reader's own list).
 //   Slides: Count, Item(index).
 //   Slide: Shapes, SlideIndex, SlideNumber, NotesPage, SlideShowTransition.
 //   SlideShowTransition: Hidden, AdvanceOnTime, AdvanceOnClick, AdvanceTime (s).

@@ -349,6 +349,9 @@ class ViewObject final : public ModelObject {
       return Command(&SlideShow::ReadingEnded);
     });
     Members().Property("Restarted", 12, [this](Arguments) { return Tri(Show().Restarted()); });
+    Members().Property(
+        "AcceleratorsEnabled", 13, [this](Arguments) { return Tri(Show().KeysOn()); },
+        [this](Arguments, const Variant& v) { Show().SetKeysOn(v.AsBool()); });
   }
 
  private:

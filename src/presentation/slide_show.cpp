@@ -251,6 +251,11 @@ bool SlideShow::Key(const platform::Message& msg) {
     swallow_char_ = 0;
     if (take || running_) return take;
   }
+  if (running_ && !keys_on_) {
+    // The keys are someone else's for the while.
+    digits_.clear();
+    return false;
+  }
   enum Action { kNone, kNextKey, kPreviousKey, kFirstKey, kLastKey, kGotoKey, kEndKey, kDigit };
   Action action = kNone;
   bool has_char = false;

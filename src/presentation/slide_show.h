@@ -28,7 +28,8 @@
 // Keys (without Ctrl or Alt): Space, Enter, N, Right, Down, Page Down: next;
 // Backspace, P, Left, Up, Page Up: previous; Home, End: first, last; digits then
 // Enter: go to that slide (a number that names no slide: NoSuchSlide, and the
-// show stays); Esc: end. Every other key goes on to the console.
+// show stays); Esc: end. Every other key goes on to the console, and every key
+// while the keys are off (SetKeysOn).
 //
 // Lifetime: the show is held by a shared pointer and keeps itself alive while a
 // command runs, so a listener may drop its owner's reference. Detach (the
@@ -86,6 +87,11 @@ class SlideShow : public std::enable_shared_from_this<SlideShow> {
   // show does not wait for reading, nothing happens.
   void ReadingEnded();
 
+  // Whether the show takes its keys (true from the start): off, every key goes
+  // on to the console, so that a reader can take them for a while.
+  void SetKeysOn(bool on) { keys_on_ = on; }
+  bool KeysOn() const { return keys_on_; }
+
   // The listener is gone: the show ends without events.
   void Detach();
 
@@ -139,6 +145,7 @@ class SlideShow : public std::enable_shared_from_this<SlideShow> {
   bool busy_ = false;
   std::deque<Command> pending_;
   bool hooked_ = false;
+  bool keys_on_ = true;
   std::string digits_;
   // The character message of a show key taken by its key-down, to be taken too.
   std::uint8_t swallow_char_ = 0;

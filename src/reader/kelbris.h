@@ -74,6 +74,9 @@ struct ReadingOptions {
   // alfabeto" with any other voice; NAO: its CP1252 form (blanks in place of the
   // script), as the CP1252 texts have it.
   bool other_alphabets = true;
+  // AVISOANOTACOES=SIM: a slide that has speaker notes is announced by a short
+  // cue as it arrives; NAO: nothing tells it.
+  bool notes_cue = true;
 };
 // The options from the settings; a key missing or not understood keeps its default.
 ReadingOptions ReadReadingOptions();
@@ -104,6 +107,8 @@ struct ReaderState {
   bool ReadingToReport = false;
   // Read from the settings when the program starts.
   ReadingOptions Options;
+  // A key of the reader's own taken with the keys that stopped an item.
+  std::int32_t PendingKey = 0;
 };
 ReaderState& State();
 // Tests: forget everything (releases the application and the event receiver).
@@ -209,9 +214,71 @@ void ReportReadingEnded();
 // Writes on the console (and traces) the sound device's start-up problem, if any.
 void ShowSoundProblem();
 
+// Nothing a listener would hear: empty, or only blanks (the no-break space
+// too) and paragraph ends.
+bool BlankText(std::string_view text);
+// A text of the walk (a range's Text, a shape's AlternativeText) with its
+// originals when other alphabets are read (`unicode_member` gives them). An
+// application without that member leaves the text as it is.
+std::string WithOriginals(const automation::Variant& object, std::string text, const char* unicode_member,
+                          bool other_alphabets);
+
 // Queues the items of the slide the show is on, as State().Options say. Any
 // automation error ends the walk; what was queued stays, and footers held back
 // for the end are still queued.
 void WalkSlide();
+
+// ---- The reader's keys during the show -----------------------------------------------
+// Keys that do not move the show but ask the reader something; every one also
+// stops speech, as every key does. A, S, R and T only while Braille input is off
+// (their letters are Braille dots or come from Braille chords).
+enum ShowKey : std::int32_t {
+  kNoShowKey = 0,
+  kNotesKey,   // A: the current slide's speaker notes
+  kWhereKey,   // S: "Sláide 3 de 12", its title, whether it has notes
+  kRereadKey,  // R: the current slide again, from its start
+  kTitlesKey,  // T: the talking list of the slides' titles
+  kHelpKey,    // F1: the list of keys
+};
+// Takes every key waiting in the console's queue. The reader's key when the last
+// of them is one, else kNoShowKey. A 0 with nothing after it (or before another
+// 0) is the reader's own stop key, not the lead of an extended key.
+ShowKey TakeWaitingKeys();
+// One key from the queue: false for the reader's stop key (a 0 alone); else
+// `extended` tells whether it came as 0 and `code`.
+bool TakeOneKey(bool& extended, std::uint8_t& code);
+// What a key asks: the slide's pending items are dropped (its reading does not
+// resume) and the answer queued; T runs the list of titles at once. Nothing
+// once the show has ended (or before it started); true when it acted.
+bool RunShowKey(ShowKey key);
+// Keys typed while nothing is being presented: they stop what may still be
+// heard, and one of the reader's own keys is answered. True when it was.
+bool AnswerIdleKeys();
+// The "COM:" cue when the slide the show is on has speaker notes (AVISOANOTACOES=SIM).
+void QueueNotesCue(const automation::Variant& slide);
+// The same for the slide the show is on; nothing when the show cannot say.
+void QueueCurrentNotesCue();
+// A slide's speaker notes (the notes page's body placeholder), CP1252 with
+// their originals as the walk's texts; empty when it has none or they are blank.
+std::string SlideNotes(const automation::Variant& slide);
+// A slide's title on one line (paragraphs joined by a blank; another script as
+// the built-in voice says it); empty when it has none or it is blank.
+std::string SlideTitle(const automation::Variant& slide);
+// Queues what the build steps shown so far on the slide revealed (R).
+void QueueRevealedBuilds();
+// Queues the items of one build step, as its event does; `click_when_empty`:
+// a step without text or description is heard as a click.
+void QueueBuildStep(std::int32_t index, bool click_when_empty);
+// The list of keys: the number of lines, and each line as written and as spoken.
+std::int32_t KeyHelpLineCount();
+std::string KeyHelpShown(std::int32_t line);
+std::string KeyHelpSpoken(std::int32_t line);
+// T: a box of the slides (title, or "Sláide N"; hidden ones marked "oculto")
+// read as the file picker reads its list. Arrows, Page Up and Down, Home and
+// End move; a letter goes to the next title starting with it; Right spells the
+// title, Left says the slide's number; Enter goes to the slide, Esc goes back to
+// the show. The show's own keys are off while the list is open; a show that
+// ends by itself meanwhile closes the list at the next key.
+void ShowSlideList();
 
 }  // namespace kelbris

@@ -33,6 +33,8 @@ constexpr platform::ProgramSpec kProgram{
     "  Backspace, P, seta para a esquerda ou para cima, Page Up: volta\n"
     "  Home, End: primeiro e último slide; número e Enter: vai ao slide\n"
     "  Esc: termina a apresentação; qualquer outra tecla: cala a fala\n"
+    "  A: anotações do slide; S: onde estou; R: lê o slide de novo;\n"
+    "  T: lista dos títulos; F1: lista das teclas\n"
     "\n"
     "Opções:\n"
     "  --audio DISPOSITIVO  saída de som: sdl (padrão), null, file:ARQUIVO.wav\n"

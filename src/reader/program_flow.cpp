@@ -2,8 +2,11 @@
 // presents the queued items, and the shutdown.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "automation/error.h"
 #include "console/txcrt.h"
@@ -46,6 +49,25 @@ std::string CurrentDirectory() {
   }
   dir.resize(std::strlen(dir.c_str()));
   return dir;
+}
+
+// The cue of a slide with speaker notes: two short rising tones (about 0.1 s),
+// unlike the beep of a title and the click of a line.
+void PlayNotesCue() {
+  constexpr std::int32_t kRate = 11025;
+  constexpr std::int32_t kToneSamples = 550;  // 50 ms each
+  constexpr std::int32_t kSamples = 2 * kToneSamples;
+  static std::uint8_t image[44 + kSamples];
+  for (std::int32_t i = 0; i < kSamples; ++i) {
+    const std::int32_t period = i < kToneSamples ? kRate / 660 : kRate / 990;
+    const std::int32_t at = i % kToneSamples;
+    // A short fade at each tone's ends keeps it from clicking.
+    const std::int32_t level = std::min({24, at, kToneSamples - 1 - at});
+    image[44 + i] = static_cast<std::uint8_t>(128 + ((i % period) < period / 2 ? level : -level));
+  }
+  txwin::BuildWaveHeader(image, kSamples, kRate, 8, 1);
+  platform::Trace("tone", "anotacoes");
+  txwin::PlayBufferAndWait(image);
 }
 
 }  // namespace
@@ -97,7 +119,9 @@ bool ChoosePresentation(std::string_view argument) {
 
 void PlayLeadSilence() {
   txwin::WaitSpeech();
-  while (TxCrt::KeyWaiting()) TxCrt::TakeKey();
+  // The keys that stopped the last item are dropped; one of the reader's own
+  // is kept for the caller.
+  State().PendingKey = TakeWaitingKeys();
   static std::uint8_t image[44 + kLeadSilenceSamples];
   std::memset(image + 44, 128, kLeadSilenceSamples);
   txwin::BuildWaveHeader(image, kLeadSilenceSamples, 11025, 8, 1);
@@ -112,8 +136,12 @@ void ProcessNextItem() {
   s.ItemQueue.pop_front();
   const std::string_view tag = std::string_view(item).substr(0, 4);
   const std::string_view payload = item.size() > 4 ? std::string_view(item).substr(4) : std::string_view();
-  platform::Trace("item", Cp1252Form(item));
   PlayLeadSilence();
+  const ShowKey key = static_cast<ShowKey>(std::exchange(s.PendingKey, kNoShowKey));
+  // The key ends this reading and what it asks for comes instead; after the
+  // end of the show it asks nothing, and the end is still heard.
+  if (RunShowKey(key)) return;
+  platform::Trace("item", Cp1252Form(item));
   if (tag == "SLD:") {
     if (!PlayPromptIfAny("PPNOVO")) txwin::SpeakText("Novo sláide"_cp1252);
     WriteLine(std::string(37, '-'));
@@ -141,6 +169,14 @@ void ProcessNextItem() {
     txwin::WriteLineAndSpeak(payload);
   } else if (tag == "ETP:") {
     txwin::Click();
+  } else if (tag == "COM:") {
+    if (!PlayPromptIfAny("PPANOT")) PlayNotesCue();
+  } else if (tag == "ANO:" || tag == "INF:") {
+    WriteLineAndSpeakItem(payload);
+  } else if (tag == "TEC:") {
+    const std::int32_t line = std::atoi(std::string(payload).c_str());
+    WriteLine(KeyHelpShown(line));
+    txwin::SpeakText(KeyHelpSpoken(line));
   } else if (tag == "FIM:") {
     if (!PlayPromptIfAny("PPFIM")) {
       txwin::Beep();
@@ -155,11 +191,19 @@ void ProcessNextItem() {
   }
 }
 
+bool AnswerIdleKeys() {
+  if (!TxCrt::KeyWaiting()) return false;
+  txwin::SpeechBusy();  // a waiting key silences speech
+  const ShowKey key = TakeWaitingKeys();
+  return RunShowKey(key);
+}
+
 void PresentUntilEndOfShow() {
   ReaderState& s = State();
   for (;;) {
     while (!s.ItemQueue.empty()) ProcessNextItem();
     if (s.EndOfShow) return;
+    if (AnswerIdleKeys()) continue;
     ReportReadingEnded();
     TxCrt::SleepAndPump(100);
   }

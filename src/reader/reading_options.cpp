@@ -1,6 +1,7 @@
 // The reader's own settings of section [KELBRIS]: how a slide's empty shapes, its
 // footers, its builds, its descriptions and other alphabets are read, whether
-// the reader gives notices and whether a timed slide waits for its reading.
+// the reader gives notices, whether a timed slide waits for its reading and
+// whether a slide's speaker notes are announced.
 #include <string>
 
 #include "reader/kelbris.h"
@@ -35,6 +36,7 @@ ReadingOptions ReadReadingOptions() {
   options.notices = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "AVISOS")) != 'N';
   options.wait_for_reading = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "ESPERARLEITURA")) != 'N';
   options.other_alphabets = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "OUTROSALFABETOS")) != 'N';
+  options.notes_cue = FirstLetter(txwin::ReadSuiteSetting("KELBRIS", "AVISOANOTACOES")) != 'N';
   return options;
 }
 

@@ -96,13 +96,11 @@ void QueueTextLines(std::string_view tag, std::string_view text) {
   }
 }
 
-namespace {
-
-// Nothing a listener would hear: empty, or only blanks (the no-break space
-// too) and paragraph ends.
 bool BlankText(std::string_view text) {
   return text.find_first_not_of(" \t\r\n\v\xA0") == std::string_view::npos;
 }
+
+namespace {
 
 // PowerPoint's placeholder types that repeat on every slide: the slide number
 // (13), the footer (15) and the date (16). Asked only of placeholders (Shape
@@ -113,9 +111,8 @@ bool IsFooter(const Variant& shape) {
   return type == 13 || type == 15 || type == 16;
 }
 
-// A text of the walk (a range's Text, a shape's AlternativeText) with its
-// originals when other alphabets are read (`unicode_member` gives them). An
-// application without that member leaves the text as it is.
+}  // namespace
+
 std::string WithOriginals(const Variant& object, std::string text, const char* unicode_member, bool other_alphabets) {
   if (!other_alphabets || text.empty()) return text;
   try {
@@ -124,6 +121,8 @@ std::string WithOriginals(const Variant& object, std::string text, const char* u
     return text;
   }
 }
+
+namespace {
 
 // Build steps kept for one slide; a later step is read with this one.
 constexpr std::int32_t kMaxBuildSteps = 10000;
@@ -228,6 +227,25 @@ void WalkSlide() {
   for (const std::string& text : footers) QueueTextLines("TXT:", text);
 }
 
+void QueueBuildStep(std::int32_t index, bool click_when_empty) {
+  ReaderState& s = State();
+  const std::size_t at = static_cast<std::size_t>(index);
+  const bool known = index >= 0 && at < s.BuildTexts.size();
+  const std::string text = known ? s.BuildTexts[at] : std::string();
+  if (s.Options.builds == BuildReading::kShape) {
+    if (known) QueueTextLines("BLD:", text);
+    return;
+  }
+  const std::vector<std::string> none;
+  const std::vector<std::string>& descriptions =
+      index >= 0 && at < s.BuildDescriptions.size() ? s.BuildDescriptions[at] : none;
+  if (!BlankText(text)) QueueTextLines("BLD:", text);
+  for (const std::string& description : descriptions) QueueDescription(description);
+  // A picture or a shape without text appeared: what is still to be read of
+  // the slide stays, and a click says the key was taken.
+  if (click_when_empty && BlankText(text) && descriptions.empty()) QueueTextLines("ETP:", "");
+}
+
 void TMyEvent::HandleShowEvent(ComUtils::TEventDispatch& /*sender*/, automation::DISPID dispId,
                                const automation::Variant& params) {
   ReaderState& s = State();
@@ -253,25 +271,12 @@ void TMyEvent::HandleShowEvent(ComUtils::TEventDispatch& /*sender*/, automation:
       platform::Trace("walk-ended", e.what());
     }
     QueueTextLines("SLD:", "");
+    QueueCurrentNotesCue();
     WalkSlide();
   } else if (name == "SlideShowNextBuild") {
     s.ReadingToReport = s.Options.wait_for_reading;
-    const bool known = s.BuildIndex < static_cast<std::int32_t>(s.BuildTexts.size());
-    const std::string text = known ? s.BuildTexts[static_cast<std::size_t>(s.BuildIndex)] : std::string();
-    if (s.Options.builds == BuildReading::kShape) {
-      if (s.BuildTexts.empty()) s.ItemQueue.clear();
-      if (known) QueueTextLines("BLD:", text);
-    } else {
-      const std::size_t index = static_cast<std::size_t>(s.BuildIndex);
-      const std::vector<std::string> none;
-      const std::vector<std::string>& descriptions =
-          index < s.BuildDescriptions.size() ? s.BuildDescriptions[index] : none;
-      if (!BlankText(text)) QueueTextLines("BLD:", text);
-      for (const std::string& description : descriptions) QueueDescription(description);
-      // A picture or a shape without text appeared: what is still to be read of
-      // the slide stays, and a click says the key was taken.
-      if (BlankText(text) && descriptions.empty()) QueueTextLines("ETP:", "");
-    }
+    if (s.Options.builds == BuildReading::kShape && s.BuildTexts.empty()) s.ItemQueue.clear();
+    QueueBuildStep(s.BuildIndex, true);
     ++s.BuildIndex;
   } else {
     HandleNoticeEvent(name, params);

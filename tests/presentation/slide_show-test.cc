@@ -363,6 +363,34 @@ TEST_F(Show, KeysMoveTheShowAndOthersReachTheConsole) {
   EXPECT_EQ(g_console.size(), 3u);
 }
 
+// With AcceleratorsEnabled off every key reaches the console and the show stays
+// (a reader's own list takes the arrows and Enter); on again, the show takes
+// its keys as before.
+TEST_F(Show, KeysOffLetEveryKeyReachTheConsole) {
+  Open(FourSlides());
+  Run();
+  Take();
+  EXPECT_TRUE(Get(View(), "AcceleratorsEnabled").AsBool()) << "on from the start";
+  Put(View(), "AcceleratorsEnabled", Variant(false));
+  EXPECT_FALSE(Get(View(), "AcceleratorsEnabled").AsBool());
+  const struct {
+    std::uintptr_t vk;
+    std::uint8_t ch;
+  } keys[] = {{40, 0}, {39, 0}, {13, 13}, {'3', '3'}, {'N', 'n'}, {27, 27}, {32, ' '}};
+  for (const auto& k : keys) {
+    g_console.clear();
+    Key(k.vk, k.ch);
+    EXPECT_TRUE(Take().empty()) << "key " << k.vk;
+    EXPECT_EQ(g_console.size(), k.ch != 0 ? 3u : 2u) << "key " << k.vk;
+  }
+  EXPECT_EQ(Get(Get(View(), "Slide"), "SlideIndex").AsInteger(), 1);
+  Put(View(), "AcceleratorsEnabled", Variant(true));
+  g_console.clear();
+  Key(40);  // Down
+  EXPECT_EQ(Take(), (Trace{"build 1.1"})) << "digits typed while off are forgotten";
+  EXPECT_TRUE(g_console.empty());
+}
+
 // A number typed with Enter that names no slide: the show stays where it is and
 // says so with its own event, carrying the number typed.
 TEST_F(Show, ASlideNumberThatNamesNoSlideIsAnEventAndTheShowStays) {

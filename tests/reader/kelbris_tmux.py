@@ -2,10 +2,11 @@
 """kelbris in a real terminal on real presentation files.
 
 For each deck, kelbris runs under tmux (a private socket, 80x25, silent audio,
-the audible-event trace on); the test presses the show keys and checks, after
-each key, the items the reader presented against what kelbris-dump says the
-slide holds, and the console's text against those items. Exit 77 (skipped) when
-tmux or the shared decks are missing.
+the audible-event trace on); the test presses the show keys and the reader's
+own keys (A, S, R, T, F1) and checks, after each key, the items the reader
+presented against what kelbris-dump says the slide holds, and the console's
+text against those items. Exit 77 (skipped) when tmux or the shared decks are
+missing.
 
     kelbris_tmux.py KELBRIS KELBRIS_DUMP DECKS_DIR
 """
@@ -112,16 +113,26 @@ def read_dump(path):
         m = re.match(r"slide (\d+) number=\d+ hidden=(\d) title=(\d) .* clicks=(\d+)", line)
         if m:
             current = {"hidden": m.group(2) == "1", "clicks": int(m.group(4)),
-                       "items": ["SLD:"] + (["TIT:"] if m.group(3) == "1" else []), "builds": [], "footers": []}
+                       "items": ["SLD:"] + (["TIT:"] if m.group(3) == "1" else []), "builds": [], "footers": [],
+                       "title": "", "notes": ""}
             slides[int(m.group(1))] = current
             continue
-        m = re.match(r"  shape \d+ .* text-frame=(\d) .* placeholder-type=(\S+)", line)
+        m = re.match(r"  shape \d+ .* title=(\d) .* text-frame=(\d) .* placeholder-type=(\S+)", line)
         if m:
-            shape = {"frame": m.group(1) == "1", "footer": m.group(2) in FOOTER_TYPES}
+            shape = {"title": m.group(1) == "1", "frame": m.group(2) == "1", "footer": m.group(3) in FOOTER_TYPES}
             continue
         m = re.match(r'    text: "(.*)"$', line)
         if m and shape is not None:
             shape["text"] = unescape(m.group(1))
+            if shape["title"]:
+                current["title"] = " ".join(re.split(r"[\r\n\v\t\xa0 ]+", shape["text"])).strip()
+            continue
+        m = re.match(r'  notes: "(.*)"$', line)
+        if m and current is not None:
+            notes = unescape(m.group(1))
+            if notes.strip(" \t\r\n\v\xa0"):
+                current["notes"] = notes
+                current["items"].insert(1, "COM:")  # the cue of notes (AVISOANOTACOES=SIM)
             continue
         m = re.match(r"    animate=(-?\d+) .* level-effect=(-?\d+)(?:.* steps=([\d,]+))?", line)
         if m and shape is not None:
@@ -247,6 +258,31 @@ def screen_shows(session, items, what):
             failures.append("%s: the screen does not show %r" % (what, probe))
 
 
+def check_reader_keys(s, name, slides):
+    """The reader's own keys on the first slide: notes, where, again, the list
+    of titles (Down and Enter go to the second slide) and the list of keys."""
+    first = slides[1]
+    notes = first["notes"]
+    check(name + " A", s.key("a"), queue_text_lines("ANO:", notes) if notes else ["INF:Sem anotações"])
+    where = ["INF:Sláide 1 de %d" % len(slides), "INF:" + (first["title"] or "sem título")]
+    where += ["INF:oculto"] if first["hidden"] else []
+    where += ["INF:com anotações"] if notes else []
+    check(name + " S", s.key("s"), where)
+    check(name + " R", s.key("r"), [i for i in first["items"] if i != "SLD:"])
+    check(name + " T", s.key("t"), [])
+    label = slides[2]["title"] or "Sláide 2"
+    row = "2  " + label + (" (oculto)" if slides[2]["hidden"] else "")
+    if row[:40] not in s.screen():
+        failures.append("%s T: the list does not show %r" % (name, row[:40]))
+    s.key("Down")
+    check(name + " T Enter", s.key("Enter"), slides[2]["items"])
+    keys = s.key("F1")
+    check(name + " F1", keys[:1] + keys[-1:], ["TEC:0", "TEC:9"])
+    if "F1: esta lista de teclas" not in s.screen():
+        failures.append("%s F1: the keys are not on the screen" % name)
+    check(name + " back to 1", s.key("Home"), first["items"])
+
+
 def run_deck(name, walk):
     path = os.path.join(DECKS, name)
     slides = read_dump(path)
@@ -274,6 +310,7 @@ def run_deck(name, walk):
         check(name + " Home", s.key("Home"), slides[visible[0]]["items"])
         check(name + " 2 Enter", s.key("2", "Enter"), slides[2]["items"])
         check(name + " Backspace", s.key("BSpace"), slides[1]["items"])
+        check_reader_keys(s, name, slides)
         check(name + " Esc", s.key("Escape"), ["FIM:"])
         for _ in range(100):
             if os.path.exists(s.rc) and open(s.rc).read().strip():

@@ -114,5 +114,26 @@ TEST_F(ReaderTest, WaitingForTheReadingComesFromEsperarleitura) {
   }
 }
 
+TEST_F(ReaderTest, TheNotesCueComesFromAvisoAnotacoes) {
+  const struct {
+    const char* line;
+    bool notes_cue;
+  } cases[] = {
+      {"", true},  // the default
+      {"AVISOANOTACOES=SIM\n", true},
+      {"avisoanotacoes=sim\n", true},
+      {"AVISOANOTACOES=NAO\n", false},
+      {"AVISOANOTACOES=N\xC3O\n", false},  // CP1252
+      {"AVISOANOTACOES=NÃO\n", false},      // UTF-8
+      {"AVISOANOTACOES=nunca\n", false},
+      {"AVISOANOTACOES=talvez\n", true},  // not understood: the default
+      {"AVISOANOTACOES=\n", true},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir_ + "/TALIXA.INI", std::ios::trunc) << "[KELBRIS]\nDIRKELBRIS=\n" << c.line;
+    EXPECT_EQ(kelbris::ReadReadingOptions().notes_cue, c.notes_cue) << c.line;
+  }
+}
+
 }  // namespace
 }  // namespace reader_test
