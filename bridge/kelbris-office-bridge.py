@@ -1,4 +1,3 @@
-#!/usr/bin/python3
 """KELBRIS's bridge to LibreOffice Impress: shows a deck's slide show on screen.
 
 Started by KELBRIS with pipes on its standard input and output, it speaks JSON
@@ -51,8 +50,11 @@ state_lock = threading.RLock()
 def write(obj):
     line = json.dumps(obj, ensure_ascii=True)
     with out_lock:
-        sys.stdout.write(line + "\n")
-        sys.stdout.flush()
+        try:
+            sys.stdout.write(line + "\n")
+            sys.stdout.flush()
+        except (BrokenPipeError, ValueError):
+            leave(0)  # KELBRIS is gone
 
 
 def event(name, **args):
@@ -79,13 +81,19 @@ def cleanup():
 
 
 def leave(code=0):
-    cleanup()
-    sys.stdout.flush()
-    # soffice.bin and anything else still in the group (the bridge leads it).
-    if os.getpgid(0) == os.getpid():
-        signal.signal(signal.SIGTERM, signal.SIG_IGN)
-        os.killpg(0, signal.SIGKILL)
-    os._exit(code)
+    """Ends the bridge from any thread, whatever fails on the way."""
+    try:
+        cleanup()
+        sys.stdout.flush()
+    except Exception:
+        pass
+    finally:
+        # soffice.bin and anything else still in the group (the bridge leads it).
+        try:
+            if os.getpgid(0) == os.getpid():
+                os.killpg(0, signal.SIGKILL)
+        finally:
+            os._exit(code)
 
 
 # ---------------------------------------------------------------- soffice
@@ -454,7 +462,13 @@ def watch():
         try:
             running = controller.isRunning()
         except Exception:
-            running = False
+            # The connection is gone: LibreOffice died (its process may linger).
+            with state_lock:
+                ending = state["ending"]
+                state["controller"] = None
+            if not ending:
+                event("died")
+            return
         index = None
         if running:
             try:

@@ -112,8 +112,10 @@ struct OfficeShowOptions {
   // The screen for the show: 0 lets LibreOffice choose (the external screen,
   // a projector, when there is one); n the n-th screen.
   int monitor = 0;
-  // The bridge program; empty: kelbris/kelbris-office-bridge.py in the data root.
+  // The bridge, a Python program run by `python` (where Debian's python3-uno
+  // is); empty: kelbris/kelbris-office-bridge.py in the data root.
   std::string bridge;
+  std::string python = "/usr/bin/python3";
   int start_timeout_ms = 20000;   // LibreOffice up, and the show started
   int open_timeout_ms = 60000;    // the deck loaded
   int answer_timeout_ms = 10000;  // each move of the show

@@ -73,7 +73,10 @@ class Mirror : public std::enable_shared_from_this<Mirror> {
     const std::string script = options_.bridge.empty()
                                    ? platform::DataRoot() + "/kelbris/kelbris-office-bridge.py"
                                    : options_.bridge;
-    if (::access(script.c_str(), X_OK) != 0 || !bridge_.Start({script})) return Lost(kDisplayMissing);
+    if (::access(script.c_str(), R_OK) != 0 || ::access(options_.python.c_str(), X_OK) != 0 ||
+        !bridge_.Start({options_.python, script})) {
+      return Lost(kDisplayMissing);
+    }
     const int start_s = std::max(1, options_.start_timeout_ms / 1000);
     const auto started = bridge_.Request("{\"cmd\":\"start\",\"timeout\":" + std::to_string(start_s) + "}",
                                          options_.start_timeout_ms + 5000, true);
