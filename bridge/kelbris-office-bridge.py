@@ -364,6 +364,7 @@ def cmd_show(req):
     controller.addSlideShowListener(state["listener"])
     with state_lock:
         state["controller"] = controller
+        state["ending"] = False
         state["step"] = 0
         state["shown"] = controller.getCurrentSlideIndex()
     give_focus_back()
@@ -444,6 +445,19 @@ COMMANDS = {"start": cmd_start, "open": cmd_open, "show": cmd_show, "goto": cmd_
             "position": cmd_position, "end": cmd_end, "quit": cmd_quit}
 
 
+def office_alive():
+    """Whether LibreOffice still answers (a show that stops may be its death)."""
+    time.sleep(0.3)
+    office = state["office"]
+    if office is not None and office.poll() is not None:
+        return False
+    try:
+        state["desktop"].getFrames()
+        return True
+    except Exception:
+        return False
+
+
 def watch():
     """LibreOffice's death and the show's end by itself (Esc on its window)."""
     while True:
@@ -485,6 +499,12 @@ def watch():
                      and index != state["shown"])
             if index is not None and state["commanding"] == 0:
                 state["shown"] = index
+        if not running and not office_alive():
+            with state_lock:
+                ending = state["ending"]
+            if not ending:
+                event("died")
+            return
         if not running:
             event("ended")
         elif moved:

@@ -81,7 +81,7 @@ class Screen:
         read, write = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-fbdir", self.dir,
-             "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+             "-nolisten", "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         os.close(write)
         ready, _, _ = select.select([read], [], [], 15)
@@ -163,7 +163,8 @@ def bridge_on_screen(args, env, screen):
     check(bridge.request(cmd="start", timeout=20)["ok"], "LibreOffice starts (%.1f s)" % (time.monotonic() - started))
     sample = os.path.join(args.decks, "SampleShow.pptx")
     check(bridge.request(cmd="open", file_hex=hex_name(sample))["ok"], "a deck opens")
-    check(bridge.request(cmd="show", monitor=0)["ok"], "its show starts")
+    shown = bridge.request(cmd="show", monitor=0)
+    check(shown["ok"], "its show starts (%r, Xvfb %s)" % (shown, screen.process.poll()))
     wait_for(lambda: False, 1.5)
     first = screen.lit_share()
     check(first > 0.5, "the shown slide is not black (%.0f%% lit)" % (first * 100))
@@ -201,7 +202,7 @@ def bridge_on_screen(args, env, screen):
     for pid in office:
         os.kill(pid, signal.SIGKILL)
     died = bridge.event(10)
-    check(died == {"event": "died"}, "the bridge tells that LibreOffice died")
+    check(died == {"event": "died"}, "the bridge tells that LibreOffice died (%r)" % died)
     bridge.process.stdin.close()  # what KELBRIS does when it gives up the bridge
     check(wait_for(lambda: not group_processes(group), 10), "nothing is left running")
     check(not [p for p in processes_with("kelbris-show-%d-" % group)], "no soffice of the bridge's is left")
@@ -281,7 +282,9 @@ def read_with_kelbris(args, env, deck, show, kill_office_at=None):
         check(False, "KELBRIS ends by itself")
     lines = open(trace, encoding="utf-8", errors="replace").read().splitlines() if os.path.exists(trace) else []
     shutil.rmtree(work, ignore_errors=True)
-    return [line for line in lines if line.startswith("item ")], killed
+    # The items, and what was said of the screen outside them.
+    return [line for line in lines if line.startswith("item ") or "LibreOffice" in line or
+            line.startswith("office")], killed
 
 
 def kelbris_on_screen(args, env):
@@ -294,10 +297,10 @@ def kelbris_on_screen(args, env):
     bridges_before = processes_with("kelbris-office-bridge")
     lost, killed = read_with_kelbris(args, env, deck, show=True, kill_office_at=2)
     check(killed, "soffice was killed during the show")
-    message = [line for line in lost if "LibreOffice parou" in line]
+    message = [line for line in lost if line.startswith("item MSG:O LibreOffice parou")]
     check(len(message) == 1, "KELBRIS says that LibreOffice stopped")
-    check([l for l in lost if "LibreOffice parou" not in l] == alone,
-          "and reads on to the end, every slide (%d items)" % len(lost))
+    check([l for l in lost if l.startswith("item ") and l not in message] == alone,
+          "and reads on to the end, every slide (%d items)" % len(alone))
     check(wait_for(lambda: not [p for p in processes_with("kelbris-office-bridge") if p not in bridges_before]
                    and not processes_with("kelbris-show-"), 10), "no bridge nor soffice left running")
     shutil.rmtree(work, ignore_errors=True)
