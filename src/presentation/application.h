@@ -118,7 +118,7 @@ struct OfficeShowOptions {
   std::string python = "/usr/bin/python3";
   int start_timeout_ms = 20000;   // LibreOffice up, and the show started
   int open_timeout_ms = 60000;    // the deck loaded
-  int answer_timeout_ms = 10000;  // each move of the show
+  int answer_timeout_ms = 5000;   // each move of the show
 };
 automation::ComPtr<automation::IDispatch> CreateOfficeApplication(const OfficeShowOptions& options);
 // Registers it under the programmatic identifier, in place of the other.
