@@ -287,6 +287,23 @@ def read_with_kelbris(args, env, deck, show, kill_office_at=None):
             line.startswith("office")], killed
 
 
+def kelbris_ended_mid_show(args, env, deck):
+    """KELBRIS ended by a signal while LibreOffice shows: nothing is left."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        bridges_before = processes_with("kelbris-office-bridge")
+        reader = subprocess.Popen([args.kelbris, "--audio", "null", "--mostrar", deck], stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
+                                  start_new_session=True)
+        showing = wait_for(lambda: processes_with("kelbris-show-"), 60)
+        time.sleep(1)
+        os.kill(reader.pid, sig)
+        reader.wait(20)
+        check(showing and wait_for(lambda: not processes_with("kelbris-show-") and
+                                   not [p for p in processes_with("kelbris-office-bridge") if p not in bridges_before],
+                                   15),
+              "KELBRIS ended by %s during the show leaves nothing running" % signal.Signals(sig).name)
+
+
 def kelbris_on_screen(args, env):
     work = tempfile.mkdtemp(prefix="kelbris-decks-")
     deck = os.path.join(work, "timed.pptx")
@@ -303,6 +320,7 @@ def kelbris_on_screen(args, env):
           "and reads on to the end, every slide (%d items)" % len(alone))
     check(wait_for(lambda: not [p for p in processes_with("kelbris-office-bridge") if p not in bridges_before]
                    and not processes_with("kelbris-show-"), 10), "no bridge nor soffice left running")
+    kelbris_ended_mid_show(args, env, deck)
     shutil.rmtree(work, ignore_errors=True)
 
 
