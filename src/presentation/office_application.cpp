@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "automation/late_bound.h"
@@ -56,7 +57,10 @@ class Mirror : public std::enable_shared_from_this<Mirror> {
     } catch (const AutomationError& e) {
       platform::Trace("office", e.what());  // the model's answer failed: nothing to mirror
     }
+    const std::int32_t lost = std::exchange(lost_, 0);
     if (events) events->Fire(id, std::span<const Variant>(args.data(), args.size()));
+    // Said after the event: a new slide's handling would drop what came before.
+    if (lost != 0 && events) events->Fire(kEventSlideShowDisplayLost, {Variant(lost)});
   }
 
   ComPtr<IDispatch> inner;  // our application (not held: the outer object holds it)
@@ -118,13 +122,18 @@ class Mirror : public std::enable_shared_from_this<Mirror> {
     bridge_.Stop(3000);  // the show and LibreOffice closed, nothing left running
   }
 
-  // The mirror is gone for good; the reader hears why.
-  void Lost(std::int32_t reason) {
+  // The mirror is gone for good; the reader hears why (after the event being
+  // mirrored, when there is one).
+  void Lost(std::int32_t reason, bool now = false) {
     state_ = State::kDone;
     StopPolling();
     bridge_.Stop();
     platform::Trace("office-lost", std::to_string(reason));
-    if (events) events->Fire(kEventSlideShowDisplayLost, {Variant(reason)});
+    if (!now) {
+      lost_ = reason;
+    } else if (events) {
+      events->Fire(kEventSlideShowDisplayLost, {Variant(reason)});
+    }
   }
 
   // Events of the bridge, looked at between commands.
@@ -146,12 +155,12 @@ class Mirror : public std::enable_shared_from_this<Mirror> {
 
   void TakeEvents() {
     if (state_ != State::kShowing) return;
-    if (!bridge_.Running()) return Lost(kDisplayDied);
+    if (!bridge_.Running()) return Lost(kDisplayDied, true);
     while (state_ == State::kShowing) {
       const std::optional<office::JsonLine> event = bridge_.TakeEvent();
       if (!event) return;
       const std::string name = event->Text("event");
-      if (name == "died") return Lost(kDisplayDied);
+      if (name == "died") return Lost(kDisplayDied, true);
       try {
         const Variant view = Get(Get(Get(inner, "ActivePresentation"), "SlideShowWindow"), "View");
         if (name == "ended") {
@@ -178,6 +187,7 @@ class Mirror : public std::enable_shared_from_this<Mirror> {
   office::Bridge bridge_;
   State state_ = State::kIdle;
   int deadline_ = -1;
+  std::int32_t lost_ = 0;  // a reason to tell once the event being mirrored is told
 };
 
 // Receives our application's events for the mirror.

@@ -153,23 +153,25 @@ TEST_F(OfficeApplication, TheShowGoesOnWhereItStandsWhenTheScreenIsLost) {
     const char* mode;
     std::vector<std::string> heard;
   };
+  // The reason comes after the event whose mirroring failed: a slide's
+  // handling empties the reader's queue.
   const Case cases[] = {
-      {"missing", {"SlideShowDisplayLost 2 after start", "PresentationOpen after start",
+      {"missing", {"PresentationOpen after start", "SlideShowDisplayLost 2 after start",
                    "SlideShowBegin after start", "SlideShowNextSlide after start",
                    "SlideShowNextSlide after start"}},
-      {"nostart", {"SlideShowDisplayLost 3 after start", "PresentationOpen after start",
+      {"nostart", {"PresentationOpen after start", "SlideShowDisplayLost 3 after start",
                    "SlideShowBegin after start", "SlideShowNextSlide after start",
                    "SlideShowNextSlide after start"}},
       // A bridge that answers nonsense beyond the bounds is given up at once.
-      {"flood", {"SlideShowDisplayLost 3 after start", "PresentationOpen after start",
+      {"flood", {"PresentationOpen after start", "SlideShowDisplayLost 3 after start",
                  "SlideShowBegin after start", "SlideShowNextSlide after start",
                  "SlideShowNextSlide after start"}},
       {"stall-goto", {"PresentationOpen after open", "SlideShowBegin after show",
-                      "SlideShowNextSlide after goto 1 0", "SlideShowDisplayLost 4 after goto 2 0",
-                      "SlideShowNextSlide after goto 2 0"}},
+                      "SlideShowNextSlide after goto 1 0", "SlideShowNextSlide after goto 2 0",
+                      "SlideShowDisplayLost 4 after goto 2 0"}},
       {"die-goto", {"PresentationOpen after open", "SlideShowBegin after show",
-                    "SlideShowNextSlide after goto 1 0", "SlideShowDisplayLost 4 after goto 2 0",
-                    "SlideShowNextSlide after goto 2 0"}},
+                    "SlideShowNextSlide after goto 1 0", "SlideShowNextSlide after goto 2 0",
+                    "SlideShowDisplayLost 4 after goto 2 0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -190,8 +192,8 @@ TEST_F(OfficeApplication, WithoutADisplayNothingIsStarted) {
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   RunShow();
-  ASSERT_FALSE(heard_.empty());
-  EXPECT_EQ(heard_.front(), "SlideShowDisplayLost 1 after nothing");
+  ASSERT_GE(heard_.size(), 2u);
+  EXPECT_EQ(heard_[1], "SlideShowDisplayLost 1 after nothing");
   EXPECT_EQ(Slide(), 1);
   EXPECT_TRUE(Log().empty());
 }
@@ -199,8 +201,8 @@ TEST_F(OfficeApplication, WithoutADisplayNothingIsStarted) {
 TEST_F(OfficeApplication, AMissingBridgeIsAMissingLibreOffice) {
   options_.bridge = dir_.File("no-such-bridge.py");
   RunShow();
-  ASSERT_FALSE(heard_.empty());
-  EXPECT_EQ(heard_.front(), "SlideShowDisplayLost 2 after nothing");
+  ASSERT_GE(heard_.size(), 2u);
+  EXPECT_EQ(heard_[1], "SlideShowDisplayLost 2 after nothing");
 }
 
 TEST_F(OfficeApplication, AClickOnTheShowWindowMovesOurShow) {

@@ -81,7 +81,8 @@ class Screen:
         read, write = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-fbdir", self.dir,
-             "-nolisten", "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+             "-nolisten", "tcp", "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(self.dir, "log"), "w"),
             start_new_session=True)
         os.close(write)
         ready, _, _ = select.select([read], [], [], 15)
@@ -164,7 +165,9 @@ def bridge_on_screen(args, env, screen):
     sample = os.path.join(args.decks, "SampleShow.pptx")
     check(bridge.request(cmd="open", file_hex=hex_name(sample))["ok"], "a deck opens")
     shown = bridge.request(cmd="show", monitor=0)
-    check(shown["ok"], "its show starts (%r, Xvfb %s)" % (shown, screen.process.poll()))
+    check(shown["ok"], "its show starts (%r)" % shown)
+    if screen.process.poll() is not None:
+        print("Xvfb ended (%s): %s" % (screen.process.poll(), open(os.path.join(screen.dir, "log")).read()[-2000:]))
     wait_for(lambda: False, 1.5)
     first = screen.lit_share()
     check(first > 0.5, "the shown slide is not black (%.0f%% lit)" % (first * 100))
