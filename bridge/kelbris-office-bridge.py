@@ -78,6 +78,11 @@ def cleanup():
     if state["profile"]:
         shutil.rmtree(state["profile"], ignore_errors=True)
         state["profile"] = None
+    if state.get("pipe"):
+        try:
+            os.unlink(state["pipe"])
+        except OSError:
+            pass
 
 
 def leave(code=0):
@@ -139,8 +144,13 @@ def cmd_start(req):
     except ImportError as e:
         raise Missing(str(e))
     state["focus"] = active_window()
-    state["profile"] = tempfile.mkdtemp(prefix="kelbris-show-")
-    pipe = "kelbris-show-%d-%s" % (os.getpid(), os.path.basename(state["profile"]))
+    # The folder KELBRIS made for us (it removes it whatever becomes of us), or one of our own.
+    scratch = sys.argv[1] if len(sys.argv) > 1 and os.path.isdir(sys.argv[1]) else None
+    state["profile"] = scratch or tempfile.mkdtemp(prefix="kelbris-show-")
+    # A private pipe: its name is the folder's, unique (KELBRIS removes the
+    # socket LibreOffice leaves for it in /tmp when it is killed).
+    pipe = os.path.basename(state["profile"])
+    state["pipe"] = "/tmp/OSL_PIPE_%d_%s" % (os.getuid(), pipe)
     profile_url = uno.systemPathToFileUrl(os.path.join(state["profile"], "profile"))
     # soffice stays in the bridge's process group, which KELBRIS kills on every
     # way out; the bridge ends it itself when KELBRIS's pipe closes.

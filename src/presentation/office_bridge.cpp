@@ -16,7 +16,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <set>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <utility>
 
 #include "platform/message_queue.h"
 #include "platform/program.h"
@@ -27,10 +30,21 @@ namespace presentation::office {
 
 namespace {
 
-// The groups of the bridges that run, for the end routine.
-std::set<pid_t>& Groups() {
-  static std::set<pid_t> groups;
+// The groups of the bridges that run and their scratch folders, for the end routine.
+std::map<pid_t, std::string>& Groups() {
+  static std::map<pid_t, std::string> groups;
   return groups;
+}
+
+// Removes a bridge's scratch folder and the socket that LibreOffice, killed,
+// leaves in /tmp for the pipe named after it.
+void RemoveFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  const std::string pipe = "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_" +
+                           std::filesystem::path(folder).filename().string();
+  std::filesystem::remove(pipe, ignored);
 }
 
 std::uint64_t NowMs() {
@@ -73,16 +87,24 @@ bool PumpAllButClose() {
 }  // namespace
 
 void EndBridges() {
-  const std::set<pid_t> groups = Groups();
-  for (const pid_t group : groups) KillGroup(group, 1000);
+  const std::map<pid_t, std::string> groups = Groups();
+  for (const auto& [group, folder] : groups) {
+    KillGroup(group, 1000);
+    RemoveFolder(folder);
+  }
   Groups().clear();
 }
 
 Bridge::~Bridge() { Stop(); }
 
-bool Bridge::Start(const std::vector<std::string>& argv) {
+bool Bridge::Start(std::vector<std::string> argv) {
   Stop();
   if (argv.empty()) return false;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/kelbris-show-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return false;
+  scratch_ = pattern;
+  argv.push_back(scratch_);
   int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0) return false;
   if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -116,13 +138,14 @@ bool Bridge::Start(const std::vector<std::string>& argv) {
   if (spawned != 0) {
     ::close(in[1]);
     ::close(out[0]);
+    RemoveFolder(std::exchange(scratch_, {}));
     return false;
   }
   pid_ = pid;
   to_ = in[1];
   from_ = out[0];
   ::fcntl(from_, F_SETFL, ::fcntl(from_, F_GETFL) | O_NONBLOCK);
-  Groups().insert(pid_);
+  Groups()[pid_] = scratch_;
   platform::RegisterUnitEnd("office-bridge", EndBridges);
   buffer_.clear();
   events_.clear();
@@ -141,7 +164,10 @@ bool Bridge::Running() {
 }
 
 void Bridge::Stop(int grace_ms) {
-  if (pid_ < 0) return;
+  if (pid_ < 0) {
+    RemoveFolder(std::exchange(scratch_, {}));
+    return;
+  }
   if (grace_ms > 0 && to_ >= 0) {
     // Asked politely first: the bridge closes the show and LibreOffice.
     if (WriteAll("{\"cmd\":\"quit\"}\n")) {
@@ -160,6 +186,7 @@ void Bridge::Stop(int grace_ms) {
   to_ = from_ = -1;
   KillGroup(pid_, 2000);
   Groups().erase(pid_);
+  RemoveFolder(std::exchange(scratch_, {}));
   pid_ = -1;
   buffer_.clear();
 }

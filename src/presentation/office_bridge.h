@@ -47,8 +47,9 @@ class Bridge {
   Bridge& operator=(const Bridge&) = delete;
 
   // Starts `argv` (argv[0] a path) leading a process group of its own, with pipes
-  // on its standard input and output. False when it could not be started.
-  bool Start(const std::vector<std::string>& argv);
+  // on its standard input and output, and a new scratch folder as its last
+  // argument, removed once the group is killed. False when it could not be started.
+  bool Start(std::vector<std::string> argv);
   // Sends one request and waits for its answer, at most `timeout_ms`. With
   // `pump`, the program's messages go on being handled meanwhile (a close or
   // quit message ends the wait and is posted again). No answer (the bridge
@@ -68,6 +69,7 @@ class Bridge {
   bool WriteAll(const std::string& text);
 
   pid_t pid_ = -1;
+  std::string scratch_;
   int to_ = -1;
   int from_ = -1;
   std::string buffer_;

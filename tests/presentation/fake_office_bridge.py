@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A stand-in for kelbris-office-bridge.py in the provider's tests: it speaks the
 bridge's JSON lines without LibreOffice, logs every request line to
-$FAKE_BRIDGE_LOG (its pid first) and misbehaves as $FAKE_BRIDGE_MODE says:
+$FAKE_BRIDGE_LOG (its pid and the scratch folder it was given first) and misbehaves as $FAKE_BRIDGE_MODE says:
   ok              answers everything
   missing         start fails: LibreOffice is not installed
   nostart         start fails
@@ -19,6 +19,7 @@ import time
 mode = os.environ.get("FAKE_BRIDGE_MODE", "ok")
 log = open(os.environ["FAKE_BRIDGE_LOG"], "a", buffering=1)
 log.write("pid %d\n" % os.getpid())
+log.write("scratch %s\n" % (sys.argv[1] if len(sys.argv) > 1 else ""))
 gotos = 0
 
 

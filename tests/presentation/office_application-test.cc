@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -90,6 +91,8 @@ class OfficeApplication : public ::testing::Test {
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("pid ", 0) == 0) {
         pid_ = std::stoi(line.substr(4));
+      } else if (line.rfind("scratch ", 0) == 0) {
+        scratch_ = line.substr(8);
       } else {
         lines.push_back(line.rfind("open ", 0) == 0 ? "open" : line);
       }
@@ -113,7 +116,9 @@ class OfficeApplication : public ::testing::Test {
   }
   bool BridgeGone() {
     Log();
-    return pid_ > 0 && ::kill(-pid_, 0) != 0 && ::kill(pid_, 0) != 0;
+    // The bridge's scratch folder goes with it.
+    return pid_ > 0 && ::kill(-pid_, 0) != 0 && ::kill(pid_, 0) != 0 && !scratch_.empty() &&
+           !std::filesystem::exists(scratch_);
   }
 
   TempDir dir_;
@@ -123,6 +128,7 @@ class OfficeApplication : public ::testing::Test {
   std::vector<std::string> heard_;
   std::string saved_display_;
   pid_t pid_ = -1;
+  std::string scratch_;
 };
 
 TEST_F(OfficeApplication, EveryMoveIsShownBeforeTheReaderHearsIt) {

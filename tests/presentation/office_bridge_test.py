@@ -323,6 +323,8 @@ def kelbris_on_screen(args, env):
           "and reads on to the end, every slide (%d items)" % len(alone))
     check(wait_for(lambda: not [p for p in processes_with("kelbris-office-bridge") if p not in bridges_before]
                    and not processes_with("kelbris-show-"), 10), "no bridge nor soffice left running")
+    check(not [n for n in os.listdir(tempfile.gettempdir()) + os.listdir("/tmp") if "kelbris-show-" in n],
+          "no profile nor pipe of LibreOffice left")
     kelbris_ended_mid_show(args, env, deck)
     shutil.rmtree(work, ignore_errors=True)
 
