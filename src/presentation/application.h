@@ -59,12 +59,17 @@
 // PresentationConverting(seconds), fired inside Open while LibreOffice converts a
 // legacy file (0 when it starts, then once a second), and
 // SlideShowNoSuchSlide(number), fired when the slide number typed with Enter
-// during the show names no slide.
+// during the show names no slide; and SlideShowDisplayLost(reason), fired by the
+// application shown on screen by LibreOffice (below) when it cannot show the
+// deck, or stops showing it, while the reading goes on.
 //
 // Errors: a failed open is an automation error whose message is the short
 // Portuguese reason (presentation.h); other failures are automation errors of
 // the member called.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 #include "automation/automation.h"
 
@@ -81,6 +86,13 @@ inline constexpr automation::DISPID kEventSlideShowEnd = 2005;
 inline constexpr automation::DISPID kEventPresentationClose = 2006;
 inline constexpr automation::DISPID kEventPresentationConverting = 2007;
 inline constexpr automation::DISPID kEventSlideShowNoSuchSlide = 2008;
+inline constexpr automation::DISPID kEventSlideShowDisplayLost = 2009;
+
+// The reasons SlideShowDisplayLost gives.
+inline constexpr std::int32_t kDisplayNone = 1;        // no graphical display to show on
+inline constexpr std::int32_t kDisplayMissing = 2;     // LibreOffice (or its Python bridge) is not installed
+inline constexpr std::int32_t kDisplayNotStarted = 3;  // LibreOffice did not start, open or show in time
+inline constexpr std::int32_t kDisplayDied = 4;        // LibreOffice ended or stopped answering during the show
 
 // Registers the application under its programmatic identifier, so that
 // CreateOleObject("PowerPoint.Application") makes one. Called at start-up.
@@ -89,5 +101,29 @@ void UnregisterPresentationApplication();
 
 // A new application object, without the class registry.
 automation::ComPtr<automation::IDispatch> CreatePresentationApplication();
+
+// The same application, shown on screen by LibreOffice Impress for an audience:
+// every member and event is the application's above (so the reader reads the
+// same), and each move of its show (a key, a timing, a call) is mirrored, before
+// its event reaches the sinks, on a full-screen slide show that LibreOffice draws.
+// A click on that show's window moves our show as a key would, between commands.
+// Without a display, without LibreOffice, when it does not start in time or dies,
+// SlideShowDisplayLost says why and the show goes on, unseen, where it stands.
+// Ending the show closes LibreOffice; nothing of it is left running.
+struct OfficeShowOptions {
+  // The screen for the show: 0 lets LibreOffice choose (the external screen,
+  // a projector, when there is one); n the n-th screen.
+  int monitor = 0;
+  // The bridge, a Python program run by `python` (where Debian's python3-uno
+  // is); empty: kelbris/kelbris-office-bridge.py in the data root.
+  std::string bridge;
+  std::string python = "/usr/bin/python3";
+  int start_timeout_ms = 20000;   // LibreOffice up, and the show started
+  int open_timeout_ms = 60000;    // the deck loaded
+  int answer_timeout_ms = 5000;   // each move of the show
+};
+automation::ComPtr<automation::IDispatch> CreateOfficeApplication(const OfficeShowOptions& options);
+// Registers it under the programmatic identifier, in place of the other.
+void RegisterOfficeApplication(const OfficeShowOptions& options);
 
 }  // namespace presentation

@@ -205,6 +205,9 @@ void AnnounceNoVisibleSlide();
 // "MSG:" item at the head of the queue, the line being read cut short). True
 // when `name` is one of them.
 bool HandleNoticeEvent(const std::string& name, const automation::Variant& params);
+// SlideShowDisplayLost: the slides are no longer shown on screen, and why;
+// spoken whatever AVISOS says. False for any other event.
+bool HandleDisplayLost(const std::string& name, const automation::Variant& params);
 // "MSG:Voltando ao primeiro sláide" when a looping show has come back to its
 // first slide; called as the slide's items are queued.
 void QueueRestartNotice(const automation::Variant& view);

@@ -1,10 +1,12 @@
 // kelbris: reads a presentation aloud while its slide show runs.
 //
-//   kelbris [--audio DISPOSITIVO] [--help] [--version] [--] [arquivo]
+//   kelbris [--audio DISPOSITIVO] [--mostrar] [--help] [--version] [--] [arquivo]
 //   kelbris --verificar [--formato texto|json] [--] arquivo
 //   kelbris --exportar SAIDA.wav [--] arquivo
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "console/txcrt.h"
@@ -20,7 +22,7 @@
 namespace {
 
 constexpr platform::OptionSpec kOptions[] = {
-    {"--audio", true}, {"--verificar", false}, {"--formato", true}, {"--exportar", true}};
+    {"--audio", true}, {"--verificar", false}, {"--formato", true}, {"--exportar", true}, {"--mostrar", false}};
 
 constexpr platform::ProgramSpec kProgram{
     "kelbris", "Uso: kelbris [opções] [--] [arquivo]",
@@ -46,10 +48,36 @@ constexpr platform::ProgramSpec kProgram{
     "  --formato FORMATO    com --verificar: texto (padrão) ou json\n"
     "  --exportar SAIDA.wav grava a apresentação inteira, como é lida, em SAIDA.wav,\n"
     "                       com a transcrição em SAIDA.srt e SAIDA.txt, sem terminal\n"
+    "  --mostrar            mostra os slides em tela cheia com o LibreOffice Impress, para\n"
+    "                       a plateia (num projetor: MONITOR= na seção [KELBRIS]); o mesmo\n"
+    "                       que APRESENTADOR=LIBREOFFICE\n"
     "  -h, --help           mostra esta ajuda\n"
     "  --version            mostra a versão\n"
     "  --                   termina as opções (para um arquivo cujo nome começa com -)\n",
     kOptions};
+
+// The first letters of a setting, in upper case.
+std::string Upper(std::string value) {
+  for (char& c : value) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  const std::size_t start = value.find_first_not_of(" \t");
+  return start == std::string::npos ? std::string() : value.substr(start);
+}
+
+// The presentation application: ours, or ours shown on screen by LibreOffice
+// (--mostrar, or APRESENTADOR=LIBREOFFICE) on the screen MONITOR names.
+void RegisterApplication(bool show) {
+  show = show || Upper(txwin::ReadSuiteSetting("KELBRIS", "APRESENTADOR")).rfind("LIBREOFFICE", 0) == 0;
+  if (!show) {
+    presentation::RegisterPresentationApplication();
+    return;
+  }
+  presentation::OfficeShowOptions options;
+  const std::string monitor = txwin::ReadSuiteSetting("KELBRIS", "MONITOR");
+  options.monitor = static_cast<int>(std::clamp(std::strtol(monitor.c_str(), nullptr, 10), 0L, 64L));
+  presentation::RegisterOfficeApplication(options);
+}
 
 }  // namespace
 
@@ -57,6 +85,8 @@ int main(int argc, char** argv) {
   const platform::CommandLine line = platform::ReadCommandLineOrExit(kProgram, argc, argv);
   if (line.Has("--exportar") && (line.Has("--verificar") || line.Has("--formato")))
     platform::ExitWithUsageError(kProgram, "--exportar e --verificar não vão juntas");
+  if (line.Has("--mostrar") && (line.Has("--exportar") || line.Has("--verificar") || line.Has("--formato")))
+    platform::ExitWithUsageError(kProgram, "--mostrar é para apresentar: não vai com --exportar nem --verificar");
   if (line.Has("--verificar") || line.Has("--formato")) kelbris::check::RunFromCommandLine(kProgram, line);
   if (line.arguments.size() > 1) platform::ExitWithUsageError(kProgram, "argumento a mais: " + line.arguments[1]);
   const std::string file = line.arguments.empty() ? "" : line.arguments[0];
@@ -69,6 +99,6 @@ int main(int argc, char** argv) {
   // message queue) first, then the sound device and the wave unit on it.
   txwav::StartSoundUnits(audio.c_str());
   txwin::StartFrontEndUnit();
-  presentation::RegisterPresentationApplication();
+  RegisterApplication(line.Has("--mostrar"));
   kelbris::RunReader(file);
 }

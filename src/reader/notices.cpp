@@ -2,7 +2,8 @@
 // slides: a damaged file read in part, a conversion under way, a slide number
 // that names no slide, a show with no visible slide, a looping show starting
 // again, a missing sound device.
-// All of it only with AVISOS=SIM.
+// All of it only with AVISOS=SIM, but that the slides stopped being shown on
+// screen: the presenter must know that the audience sees nothing.
 #include <string>
 
 #include "automation/late_bound.h"
@@ -45,6 +46,7 @@ void AnnounceNoVisibleSlide() {
 
 bool HandleNoticeEvent(const std::string& name, const automation::Variant& params) {
   ReaderState& s = State();
+  if (HandleDisplayLost(name, params)) return true;
   if (name == "PresentationConverting") {
     if (!s.Options.notices) return true;
     // The announcement when LibreOffice starts, then a tick a second while it works
@@ -65,6 +67,36 @@ bool HandleNoticeEvent(const std::string& name, const automation::Variant& param
     return true;
   }
   return false;
+}
+
+namespace {
+
+// Why the slides are not shown on screen (SlideShowDisplayLost's reason).
+std::string DisplayLostText(std::int32_t reason) {
+  switch (reason) {
+    case 1: return std::string("Não há tela para mostrar os sláides; a leitura continua sem mostrá-los"_cp1252);
+    case 2: return std::string("O LibreOffice não está instalado; a leitura continua sem mostrar os sláides"_cp1252);
+    case 3: return std::string("O LibreOffice não iniciou; a leitura continua sem mostrar os sláides"_cp1252);
+    default: return std::string("O LibreOffice parou; a leitura continua sem mostrar os sláides"_cp1252);
+  }
+}
+
+}  // namespace
+
+bool HandleDisplayLost(const std::string& name, const automation::Variant& params) {
+  if (name != "SlideShowDisplayLost") return false;
+  ReaderState& s = State();
+  const std::string text = DisplayLostText(FirstArgument(params));
+  if (s.SlideShown && !s.EndOfShow) {
+    // During the show: heard at once, then the slide goes on.
+    s.ItemQueue.push_front("MSG:" + text);
+    TxCrt::PushKey(0);
+  } else {
+    // Before the first slide (whose arrival empties the queue): said now.
+    txwin::WriteLineAndSpeak(text);
+    txwin::WaitWhileSpeechBusy();
+  }
+  return true;
 }
 
 void QueueRestartNotice(const automation::Variant& view) {

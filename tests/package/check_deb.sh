@@ -38,6 +38,7 @@ for f in /usr/bin/kelbris /usr/bin/kelbris-dump /usr/bin/fala /usr/bin/g2p /usr/
          /usr/share/talixa/marelatts/portug.pro /usr/share/talixa/marelatts/portug.nrl \
          /usr/share/talixa/som/difones/DIFONES3.DIF /usr/share/talixa/som/difones/DIFONES3.IND \
          /usr/share/talixa/som/difones/regras.rgr /usr/share/applications/kelbris.desktop \
+         /usr/share/talixa/kelbris/kelbris-office-bridge.py \
          /usr/share/kelbris/examples/demo.pptx /usr/share/doc/kelbris/copyright \
          /usr/share/doc/kelbris/changelog.gz /usr/share/doc/kelbris/examples \
          /usr/share/man/man1/kelbris.1.gz /usr/share/man/pt_BR/man1/kelbris.1.gz \
@@ -71,6 +72,7 @@ done
 grep -q 'speech-dispatcher' <<<"$(field Recommends)" || fail "Recommends lacks speech-dispatcher"
 grep -q 'libespeak-ng1' <<<"$(field Recommends)" || fail "Recommends lacks libespeak-ng1"
 grep -q 'libreoffice-impress' <<<"$(field Suggests)" || fail "Suggests lacks libreoffice-impress"
+grep -q 'python3-uno' <<<"$(field Suggests)" || fail "Suggests lacks python3-uno (the slides shown with LibreOffice)"
 
 # The settings file is a conffile, so that an upgrade keeps the user's changes.
 mkdir -p "$out/control"

@@ -73,7 +73,8 @@ TEST_F(Application, EventsOfTheDefaultSourceInterface) {
       {presentation::kEventSlideShowEnd, "SlideShowEnd"},
       {presentation::kEventPresentationClose, "PresentationClose"},
       {presentation::kEventPresentationConverting, "PresentationConverting"},
-      {presentation::kEventSlideShowNoSuchSlide, "SlideShowNoSuchSlide"}};
+      {presentation::kEventSlideShowNoSuchSlide, "SlideShowNoSuchSlide"},
+      {presentation::kEventSlideShowDisplayLost, "SlideShowDisplayLost"}};
   EXPECT_EQ(events.names, expected);
   // The type information of the application names its own members too.
   ComPtr<ITypeInfo> info;

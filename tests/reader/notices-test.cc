@@ -3,6 +3,7 @@
 // in part, a conversion under way, a slide number that names no slide, a show
 // with no visible slide.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -154,6 +155,46 @@ TEST_F(NoticeTest, AConversionIsAnnouncedAndTicks) {
     kelbris::QuitPowerPoint();
   }
   presentation::SetOfficeConverter(saved);
+}
+
+// The slides shown by LibreOffice (here a stand-in bridge) and lost: said
+// whatever AVISOS says, spoken at once before the first slide, and at the head
+// of the queue during the show, whose slide goes on being read.
+TEST_F(NoticeTest, AScreenLostIsSaidWhateverTheNotices) {
+  const std::string file = presentation_test::Write(decks_, "dois.pptx", TwoSlides());
+  presentation::OfficeShowOptions options;
+  options.bridge = std::string(KELBRIS_SOURCE_DIR) + "/tests/presentation/fake_office_bridge.py";
+  options.answer_timeout_ms = 2000;
+  presentation::RegisterOfficeApplication(options);
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display != nullptr ? display : "";
+  ::setenv("FAKE_BRIDGE_LOG", decks_.File("bridge.log").c_str(), 1);
+  for (bool notices : {false, true}) {
+    ::unsetenv("DISPLAY");
+    const std::string heard = Start(file, notices);
+    EXPECT_NE(heard.find("speak Não há tela para mostrar os sláides\n"), std::string::npos) << heard;
+    EXPECT_TRUE(Written("Não há tela para mostrar os sláides; a leitura continua sem mostrá-los"));
+    kelbris::QuitPowerPoint();
+
+    ::setenv("DISPLAY", ":kelbris-test", 1);
+    ::setenv("FAKE_BRIDGE_MODE", "die-goto", 1);
+    Start(file, notices);
+    EXPECT_EQ(Queue(), (Lines{"SLD:", "TIT:", "TXT:Um"}));
+    while (TxCrt::KeyWaiting()) TxCrt::TakeKey();
+    Key(console::VK_RIGHT);
+    TxCrt::PumpMessages();
+    Lines queued;
+    for (const std::string& item : Queue()) queued.push_back(platform::Cp1252ToUtf8(item));
+    EXPECT_EQ(queued, (Lines{"MSG:O LibreOffice parou; a leitura continua sem mostrar os sláides", "SLD:",
+                             "TIT:", "TXT:Dois"}))
+        << notices;
+    EXPECT_TRUE(TxCrt::KeyWaiting());  // what was being said stops
+    kelbris::QuitPowerPoint();
+  }
+  ::unsetenv("FAKE_BRIDGE_MODE");
+  if (saved.empty()) ::unsetenv("DISPLAY");
+  else ::setenv("DISPLAY", saved.c_str(), 1);
+  presentation::RegisterPresentationApplication();
 }
 
 }  // namespace
