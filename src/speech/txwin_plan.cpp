@@ -93,7 +93,9 @@ std::vector<SpeechStep> PlanBuiltInSpeech(std::string_view input, Reading readin
   std::uint8_t last = ' ';
   int repeats = 0;
   std::size_t pos = 0;  // the text still to plan starts here
-  auto at = [&](std::size_t i) -> std::uint8_t { return pos + i < text.size() ? static_cast<std::uint8_t>(text[pos + i]) : 0; };
+  auto at = [&](std::size_t i) -> std::uint8_t {
+    return pos + i < text.size() ? static_cast<std::uint8_t>(text[pos + i]) : 0;
+  };
   while (pos < text.size()) {
     steps.push_back(Step(StepKind::kKeyCheck));
     while (pos < text.size() && text[pos] == '0') {
