@@ -66,6 +66,9 @@ void SpeakText(std::string_view cp1252_text, Reading reading = Reading::kRunning
 // is normalised (the settings as InitSpeech read them).
 bool MarksAsPauses();
 bool Normalizing();
+// Reads those settings as InitSpeech does, for a tool that measures what the
+// built-in voice would say without starting speech.
+void LoadReadingSettings();
 bool SpeechBusy();
 void StopSpeech();
 void SpellText(std::string_view text);

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engines/marela/uttsPreproc.h"
 #include "speech/txwin.h"
+#include "speech/txwin_plan.h"
 
 namespace txwin::detail {
 
@@ -39,8 +41,14 @@ void ReadReadingSettings();
 // The text the built-in voice reads: normalised for speech when it is running
 // text and NORMALIZAR is on, else the text as it is.
 std::string TextToRead(std::string_view text, Reading reading);
-// A pause mark of running text read with PONTUACAO=PAUSA (text begins with it).
-void SpeakPauseMark(std::string_view text);
+// The steps of a pause mark of running text read with PONTUACAO=PAUSA (text
+// begins with it), and of a mark read by its name and pause (SpeakPunctuation).
+void PlanPauseMark(std::string_view text, std::vector<SpeechStep>& steps);
+void PlanPunctuation(std::string_view text, std::vector<SpeechStep>& steps);
+// Plays a plan (PlanBuiltInSpeech): each step in turn, as SpeechStep says; at a
+// run's start a key waiting stops the speech (StopSpeech), and so does speech
+// already stopped.
+void PlaySteps(const std::vector<SpeechStep>& steps);
 
 // Tells the user, on the console and with the built-in voice, that the outside
 // engine is not speaking (`why`, CP1252) and that the built-in voice goes on.

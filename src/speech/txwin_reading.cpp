@@ -4,13 +4,14 @@
 // line editor, the screen review) ask for Reading::kAsWritten and get the
 // names and the text as written whatever the settings.
 #include <string>
+#include <vector>
 
-#include "console/txcrt.h"
 #include "engines/marela/txfonaro.h"
 #include "engines/marela/uttsEtapas.h"
 #include "engines/marela/uttsNormaliza.h"
 #include "speech/txwin.h"
 #include "speech/txwin_internal.h"
+#include "speech/txwin_plan.h"
 
 namespace txwin {
 using namespace detail;
@@ -47,28 +48,31 @@ std::string detail::TextToRead(std::string_view text, Reading reading) {
 // Where the mark parts the text it gives its pause alone. A "," or "." glued to
 // what follows ("1.5", "casa.com", "12,50") parts nothing and keeps its name, as
 // written; a "." before another "." belongs to an ellipsis, whose last dot gives
-// the pause.
-void detail::SpeakPauseMark(std::string_view text) {
-  if (text.empty() || TxCrt::KeyWaiting()) return;
+// the pause. The pause waits for what is playing to end; a key waiting skips it.
+void detail::PlanPauseMark(std::string_view text, std::vector<SpeechStep>& steps) {
+  if (text.empty()) return;
   const FrontEndState& s = S();
   const char m = text[0];
   const char next = text.size() > 1 ? text[1] : ' ';
   const bool parts = next == ' ' || static_cast<std::uint8_t>(next) < 32;
-  std::int32_t pause = 0;
+  SpeechStep pause;
+  pause.kind = StepKind::kPause;
+  pause.unless_key = true;
+  pause.after_sound = true;
   if (m == '(' || m == ')' || m == ':' || m == ';') {
-    pause = s.colon_pause;
+    pause.ms = s.colon_pause;
   } else if (m == '.' && next == '.') {
     return;
   } else if (!parts) {
-    SpeakPunctuation(text);
+    PlanPunctuation(text, steps);
     return;
   } else {
-    pause = m == ',' ? s.comma_pause : s.period_pause;
+    pause.ms = m == ',' ? s.comma_pause : s.period_pause;
   }
-  WaitWhileSpeechBusy();
-  PauseUnlessKey(pause);
+  steps.push_back(pause);
 }
 
+void LoadReadingSettings() { ReadReadingSettings(); }
 bool MarksAsPauses() { return S().marks_as_pauses; }
 bool Normalizing() { return S().normalize; }
 

@@ -1,8 +1,8 @@
 // Speaking text: the busy test and the stop that every speaking loop uses, and
 // SpeakText, which hands text to an outside engine or reads it with the built-in
-// synthesizer: zeros and numbers from recorded words, word runs through the
-// translator and the diphones, other characters by their recordings and pauses.
+// synthesizer by playing the line's plan (txwin_plan.h).
 #include <string>
+#include <vector>
 
 #include "console/txcrt.h"
 #include "engines/txsapglb.h"
@@ -12,6 +12,7 @@
 #include "sound/txwav.h"
 #include "speech/txwin.h"
 #include "speech/txwin_internal.h"
+#include "speech/txwin_plan.h"
 #include "synth/txinter.h"
 #include "synth/txlenum.h"
 #include "synth/txtradut.h"
@@ -21,119 +22,19 @@ using namespace detail;
 
 namespace {
 
-// Word runs go to the translator in pieces of at most this many characters.
-constexpr std::size_t kWordPiece = 999;
-
-bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-bool IsLetterChar(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128; }
-bool IsWordChar(std::uint8_t c) { return c == ' ' || IsLetterChar(c); }
-
-// Translates and speaks a word run, in pieces cut at a blank where there is one,
-// stopping between pieces when a key is waiting.
-void SpeakWordRun(std::string_view run) {
+// Translates and speaks a piece of a word run. Blanks alone make no sound: they
+// are not traced as speech.
+void SpeakWordPiece(std::string_view piece) {
+  if (piece.find_first_not_of(' ') != std::string_view::npos) platform::Trace("speak", piece);
   std::string phonemes;
-  while (!run.empty()) {
-    std::size_t n = run.size();
-    if (n > kWordPiece) {
-      const std::size_t blank = run.rfind(' ', kWordPiece - 1);
-      n = (blank != std::string_view::npos && blank > 0) ? blank + 1 : kWordPiece;
-    }
-    // Blanks alone make no sound: they are not traced as speech.
-    if (run.substr(0, n).find_first_not_of(' ') != std::string_view::npos) platform::Trace("speak", run.substr(0, n));
-    txTradut::TranslateToPhonemes(run.substr(0, n), phonemes);
-    txinter::SpeakPhonemes(phonemes, 0);
-    run.remove_prefix(n);
-    if (!run.empty() && TxCrt::KeyWaiting()) return;
-  }
+  txTradut::TranslateToPhonemes(piece, phonemes);
+  txinter::SpeakPhonemes(phonemes, 0);
 }
 
 void SpeakBuiltIn(std::string_view input, Reading reading) {
-  FrontEndState& s = S();
-  const bool marks_as_pauses = reading == Reading::kRunningText && s.marks_as_pauses;
-  std::string text = TextToRead(input, reading);
-  text += ' ';
-  s.speech_stopped = false;
-  std::uint8_t last = ' ';
-  int repeats = 0;
-  std::size_t pos = 0;  // the text still to read starts here
-  auto at = [&](std::size_t i) -> std::uint8_t { return pos + i < text.size() ? static_cast<std::uint8_t>(text[pos + i]) : 0; };
-  while (!s.speech_stopped && pos < text.size()) {
-    if (TxCrt::KeyWaiting()) {
-      StopSpeech();
-      break;
-    }
-    while (pos < text.size() && text[pos] == '0') {
-      PlayPrompt("_zero");
-      ++pos;
-    }
-    if (pos >= text.size()) break;
-    const std::uint8_t first = at(0);
-    if (first >= '1' && first <= '9') {
-      std::size_t end = pos;
-      bool hyphen = false;
-      while (end < text.size() && (IsDigit(static_cast<std::uint8_t>(text[end])) || text[end] == '-')) {
-        hyphen |= text[end] == '-';
-        ++end;
-      }
-      const std::string run = text.substr(pos, end - pos);
-      pos = end;
-      if (hyphen || run.size() >= 7) {
-        SpellText(run);
-      } else {
-        const std::string words = txlenum::NumberToWords(static_cast<std::uint32_t>(std::stoul(run)));
-        platform::Trace("number", words);
-        txlenum::SpeakWordRecordings(words, 0);
-      }
-      continue;
-    }
-    if (IsWordChar(first)) {
-      std::size_t end = pos;
-      while (end < text.size() && IsWordChar(static_cast<std::uint8_t>(text[end]))) ++end;
-      const std::string run = text.substr(pos, end - pos);
-      pos = end;
-      if (!run.empty()) {
-        if (UpperText(run) == "WWW")
-          SpellText(run);
-        else
-          SpeakWordRun(run);
-      }
-      // A hyphen inside a compound word is silent.
-      if (at(0) == '-' && IsLetterChar(at(1))) ++pos;
-      continue;
-    }
-    std::uint8_t c = first;
-    if (c == last) {
-      if (++repeats > 3) {
-        Click();
-        c = ' ';
-      }
-    } else {
-      repeats = 0;
-      last = c;
-    }
-    const std::string_view rest(text.data() + pos, text.size() - pos);
-    if (first == '-') {
-      const std::uint8_t next = rest.size() > 2 ? static_cast<std::uint8_t>(rest[1]) : ' ';
-      if (next == ' ' || next == '-')
-        SpeakPunctuation(rest);
-      else if (IsDigit(next))
-        PlayPrompt("_MENOS");
-      else
-        PlayCharSound('-');
-    } else if (rest.substr(0, 3) == "://") {
-      SpellText(rest.substr(0, 1));
-    } else if (c == '\t' || c == ' ') {
-      // silent
-    } else if (c == '(' || c == ')' || c == ',' || c == '.' || c == ':' || c == ';') {
-      if (marks_as_pauses)
-        SpeakPauseMark(rest);
-      else
-        SpeakPunctuation(rest);
-    } else if (!TxCrt::KeyWaiting()) {
-      PlayCharSound(c);
-    }
-    ++pos;
-  }
+  const std::vector<SpeechStep> steps = PlanBuiltInSpeech(input, reading);
+  S().speech_stopped = false;
+  PlaySteps(steps);
 }
 
 // An outside engine that gave up after starting (its service went away or
@@ -228,19 +129,54 @@ void SpeakUnicode(std::string_view cp1252_text, std::string_view utf8_text) {
   SpeakEitherForm(cp1252_text, utf8_text, Reading::kRunningText);
 }
 
+void detail::PlaySteps(const std::vector<SpeechStep>& steps) {
+  FrontEndState& s = S();
+  bool skipping = false;  // a key cut the run short: on to the next run
+  for (const SpeechStep& step : steps) {
+    if (step.kind == StepKind::kKeyCheck) {
+      if (s.speech_stopped) return;
+      if (TxCrt::KeyWaiting()) {
+        StopSpeech();
+        return;
+      }
+      skipping = false;
+      continue;
+    }
+    if (skipping || (step.unless_key && TxCrt::KeyWaiting())) {
+      skipping = true;
+      continue;
+    }
+    if (step.after_sound) WaitWhileSpeechBusy();
+    switch (step.kind) {
+      case StepKind::kWords:
+        SpeakWordPiece(step.text);
+        break;
+      case StepKind::kNumber:
+        platform::Trace("number", step.text);
+        txlenum::SpeakWordRecordings(step.text, 0);
+        break;
+      case StepKind::kPrompt:
+        PlayPrompt(step.text);
+        break;
+      case StepKind::kChar:
+        PlayCharSound(step.code);
+        break;
+      case StepKind::kPause:
+        PauseUnlessKey(step.ms);
+        break;
+      case StepKind::kClick:
+        Click();
+        break;
+      case StepKind::kKeyCheck:
+        break;
+    }
+  }
+}
+
 void SpeakPunctuation(std::string_view text) {
-  if (text.empty() || TxCrt::KeyWaiting()) return;
-  const FrontEndState& s = S();
-  WaitWhileSpeechBusy();
-  const char m = text[0];
-  PlayCharSound(static_cast<std::uint8_t>(m));
-  const bool blank_after = text.size() > 1 && text[1] == ' ';
-  if (m == '(' || m == ')' || m == ':' || m == ';')
-    PauseUnlessKey(s.colon_pause);
-  else if ((m == ',' || m == '-') && blank_after)
-    PauseUnlessKey(s.comma_pause);
-  else if (m == '.' && blank_after)
-    PauseUnlessKey(s.period_pause);
+  std::vector<SpeechStep> steps;
+  PlanPunctuation(text, steps);
+  PlaySteps(steps);
 }
 
 void PauseUnlessKey(std::int32_t milliseconds) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/cp1252.h"
+#include "platform/profile.h"
 #include "reader/check.h"
 #include "reader/reader_fixture.h"
 #include "support/tiny_voice.h"
@@ -77,12 +78,36 @@ class CheckTimingTest : public ReaderTest {
     txinter::SetPlayer(txwin::PlayBufferAndWait, txwin::SpeechBusy);
     return {static_cast<double>(g_played + recordings) / 11025.0, pauses};
   }
+  // Writes [TRADUTOR] settings (PONTUACAO, NORMALIZAR) into the voice's
+  // TALIXA.INI; the estimate reads them as it starts, the front end as speech
+  // starts.
+  void UseReadingSettings(const std::string& tradutor) {
+    kelbris::check::StopVoiceForEstimates();
+    std::ifstream in(dir_ + "/TALIXA.INI");
+    std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ini.replace(0, ini.find("VELOCIDADE"), "[TRADUTOR]\n" + tradutor);
+    std::ofstream(dir_ + "/TALIXA.INI", std::ios::trunc) << ini;
+    platform::ClearProfileCache();
+    platform::ResetPathsForTests();
+    ASSERT_TRUE(kelbris::check::StartVoiceForEstimates());
+    txwin::detail::ReadReadingSettings();
+  }
   std::map<std::string, int> sizes_;
 };
 
+// Under each reading of running text (the defaults: pause marks by their pause
+// alone and the text normalised; and the marks by name with the text as
+// written, and the two mixed), the estimate is what the front end plays for the
+// line once it has read the same settings.
 TEST_F(CheckTimingTest, TheEstimateIsWhatTheVoicePlaysPlusTheSilenceBeforeTheItem) {
   const double item = (512 + 256) / 11025.0;
-  EXPECT_NEAR(kelbris::check::SpokenSeconds(""), item, 1e-9);
+  const char* settings[] = {
+      "",  // PONTUACAO=PAUSA and NORMALIZAR=SIM
+      "PONTUACAO=NOMES\nNORMALIZAR=NAO\n",
+      "PONTUACAO=PAUSA\nNORMALIZAR=NAO\n",
+      "PONTUACAO=NOMES\nNORMALIZAR=SIM\n",
+  };
   const char* lines[] = {
       "Vendas do ano",
       "Vendas, lucros. Fim.",
@@ -92,13 +117,20 @@ TEST_F(CheckTimingTest, TheEstimateIsWhatTheVoicePlaysPlusTheSilenceBeforeTheIte
       "www.exemplo.com.br",
       "aaaaaa !!!!!!! ,,,,,",
       "Ação, coração e pão",
+      "R$ 12,50 em 21/03/2026, ou US$ 3 por 1.021 lojas.",
+      "Código 1234567, ramal 1-2-3; guarda-chuva - fim...",
+      "Espera... e segue: -5 graus, 15h30, 2,5 km. Sr. Silva.",
   };
-  for (const char* utf8 : lines) {
-    const std::string line = platform::Utf8ToCp1252(utf8);
-    const double estimate = kelbris::check::SpokenSeconds(line);
-    const double played = Played(line).Total();
-    EXPECT_GT(played, 0) << utf8;
-    EXPECT_NEAR(estimate - item, played, 1e-6) << utf8;
+  for (const char* tradutor : settings) {
+    UseReadingSettings(tradutor);
+    EXPECT_NEAR(kelbris::check::SpokenSeconds(""), item, 1e-9) << tradutor;
+    for (const char* utf8 : lines) {
+      const std::string line = platform::Utf8ToCp1252(utf8);
+      const double estimate = kelbris::check::SpokenSeconds(line);
+      const double played = Played(line).Total();
+      EXPECT_GT(played, 0) << tradutor << utf8;
+      EXPECT_NEAR(estimate - item, played, 1e-6) << tradutor << utf8;
+    }
   }
 }
 
