@@ -1,10 +1,10 @@
 // kelbris: reads a presentation aloud while its slide show runs.
 //
-//   kelbris [--audio DISPOSITIVO] [--help] [--version] [--] [arquivo]
-#include <unistd.h>
-
+//   kelbris [--audio DISPOSITIVO] [--console terminal|window|headless] [--help] [--version] [--] [arquivo]
+#include <cstdio>
 #include <string>
 
+#include "console/console_backend.h"
 #include "console/txcrt.h"
 #include "platform/command_line.h"
 #include "platform/paths.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr platform::OptionSpec kOptions[] = {{"--audio", true}};
+constexpr platform::OptionSpec kOptions[] = {{"--audio", true}, {"--console", true}};
 
 constexpr platform::ProgramSpec kProgram{
     "kelbris", "Uso: kelbris [opções] [--] [arquivo]",
@@ -31,6 +31,9 @@ constexpr platform::ProgramSpec kProgram{
     "Opções:\n"
     "  --audio DISPOSITIVO  saída de som: sdl (padrão), null, file:ARQUIVO.wav\n"
     "                       (também --audio=DISPOSITIVO; sem ela, a variável TALIXA_AUDIO)\n"
+    "  --console TIPO       onde o console aparece: terminal, window (uma janela\n"
+    "                       própria) ou headless (sem tela); sem ela, a variável\n"
+    "                       TALIXA_CONSOLE; padrão: o terminal, quando há um\n"
     "  -h, --help           mostra esta ajuda\n"
     "  --version            mostra a versão\n"
     "  --                   termina as opções (para um arquivo cujo nome começa com -)\n",
@@ -44,8 +47,15 @@ int main(int argc, char** argv) {
   const std::string file = line.arguments.empty() ? "" : line.arguments[0];
   const std::string audio = line.Value("--audio");
   platform::InitPaths();
-  // Without a terminal the console is headless and shows its screen at the end.
-  TxCrt::StartConsoleUnit(isatty(0) && isatty(1) ? "terminal" : "headless,echo");
+  // The console asked for; else the terminal, or without one a headless console
+  // that shows its screen at the end. A window opens only when asked for.
+  std::string console_error;
+  const std::string console_name = console::RequestedBackend(line.Value("--console"), console_error);
+  if (!console_error.empty()) {
+    if (line.Has("--console")) platform::ExitWithUsageError(kProgram, console_error);
+    std::fprintf(stderr, "%s: %s\n", kProgram.name, console_error.c_str());
+  }
+  TxCrt::StartConsoleUnit(console::ProgramBackendName(console_name).c_str());
   // Units start in dependency order and end in reverse: the console (and the
   // message queue) first, then the sound device and the wave unit on it.
   txwav::StartSoundUnits(audio.c_str());
