@@ -78,16 +78,16 @@ TEST(WindowFontTest, GlyphsAreScaledToTheCell) {
       const std::uint8_t* m = g.Mask(ch);
       EXPECT_TRUE(std::any_of(m, m + n, [](std::uint8_t a) { return a > 160; })) << int(ch) << " " << w << "x" << h;
     }
-    // "M" reaches both halves of a wide cell: it was stretched, not left narrow.
+    // "M" spans most of the cell, however wide: it was stretched to the cell.
     const std::uint8_t* m = g.Mask('M');
-    bool left = false, right = false;
+    int first = w, last = -1;
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        if (m[y * w + x] <= 128) continue;
-        if (x < w / 4) left = true;
-        if (x >= w * 3 / 4) right = true;
-      }
-    EXPECT_TRUE(left && right) << w << "x" << h;
+      for (int x = 0; x < w; ++x)
+        if (m[y * w + x] > 128) {
+          first = std::min(first, x);
+          last = std::max(last, x);
+        }
+    EXPECT_GE(last - first + 1, w * 2 / 3) << w << "x" << h;
   }
   window_render::Glyphs g;
   std::string error;
