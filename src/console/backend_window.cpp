@@ -57,6 +57,15 @@ class WindowBackend : public Backend {
         return refusal_;
       }
       video_ = true;
+      // Drivers that show nothing are taken only when asked for by name.
+      const char* driver = SDL_GetCurrentVideoDriver();
+      const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+      if ((!asked || !*asked) && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        refusal_ = "Não foi possível abrir a janela (não há tela gráfica): o console segue no modo de texto.";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        video_ = false;
+        return refusal_;
+      }
       if (window_font::FindFont(window_font::kFallbackFace, 400).path.empty()) {
         refusal_ = "Nenhuma fonte de espaçamento fixo foi encontrada: o console segue no modo de texto.";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
