@@ -37,6 +37,10 @@ void PaintCell(Canvas& c, const Glyphs& g, int column, int row, std::uint8_t ch,
   const std::uint32_t fg = ColourRGB(c, attr & 15), bg = ColourRGB(c, attr >> 4);
   const std::uint8_t* mask = g.Mask(ch);
   std::uint32_t* line = c.pixels.data() + static_cast<std::size_t>(row * c.cell_h) * c.width + column * c.cell_w;
+  if (ch == ' ' || ch == 0xA0) {  // the blanks: background only
+    for (int y = 0; y < c.cell_h; ++y, line += c.width) std::fill(line, line + c.cell_w, bg);
+    return;
+  }
   for (int y = 0; y < c.cell_h; ++y, line += c.width, mask += c.cell_w) {
     for (int x = 0; x < c.cell_w; ++x) {
       const std::uint8_t a = mask[x];
