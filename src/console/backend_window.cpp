@@ -339,6 +339,13 @@ class WindowBackend : public Backend {
     auto* self = static_cast<WindowBackend*>(ctx);
     self->DrainEvents();
     self->PostHeldNow();
+    // Too much held: the connection is not watched until the program takes keys
+    // (a readable descriptor left unread would wake every wait at once).
+    if (self->held_.size() >= kHeldLimit && self->watching_fd_) {
+      platform::msgq::DropInputFd();
+      self->watching_fd_ = false;
+      self->fd_paused_ = true;
+    }
   }
   static void OnPollDeadline(void* ctx) {
     auto* self = static_cast<WindowBackend*>(ctx);
@@ -352,7 +359,8 @@ class WindowBackend : public Backend {
   // on the connection would not see them: a message wakes the next wait.
   void WakeForPendingEvents() {
     SDL_PumpEvents();
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) platform::msgq::PostMessage(window_, platform::WM_NULL, 0, 0);
+    if (held_.size() < kHeldLimit && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+      platform::msgq::PostMessage(window_, platform::WM_NULL, 0, 0);
   }
 
   void DrainEvents() {
@@ -440,6 +448,10 @@ class WindowBackend : public Backend {
       held_.pop_front();
       posted = true;
     }
+    if (fd_paused_ && open_ && held_.size() < kHeldLimit / 2) {
+      fd_paused_ = false;
+      WatchEvents();
+    }
     return posted;
   }
   void PostHeldNow() { PostHeld(TxCrt::detail::kQueueSize - TxCrt::KeyQueueCount()); }
@@ -456,6 +468,7 @@ class WindowBackend : public Backend {
   SDL_Texture* snapshot_ = nullptr;
   bool open_ = false;
   bool watching_fd_ = false;
+  bool fd_paused_ = false;  // not watched while too much input is held
   int deadline_ = -1;
   int cell_w_ = 0, cell_h_ = 0, scale_ = 1;
   std::string font_path_;
