@@ -43,6 +43,11 @@ inline bool StartPrivateDisplay() {
     dup2(null, 1);
     dup2(null, 2);
     setsid();
+    // The server starts with no signal blocked: the console's message queue
+    // blocks SIGTERM in the test program, and the mask outlives exec.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     const std::string fd = std::to_string(fds[1]);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
            "-noreset", static_cast<char*>(nullptr));
@@ -64,7 +69,7 @@ inline bool StartPrivateDisplay() {
   // exits runs this too.
   std::atexit([] {
     if (getpid() != starter) return;
-    kill(server, SIGTERM);
+    kill(server, SIGKILL);  // nothing of the server is kept
     waitpid(server, nullptr, 0);
   });
   const std::string display = ":" + number;
