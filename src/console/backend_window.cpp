@@ -284,8 +284,12 @@ class WindowBackend : public Backend {
   // The canvas at the window's top-left (black beyond it), and the caret.
   void ShowCanvas() {
     if (!renderer_) return;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    if (ow > canvas_.width || oh > canvas_.height) {  // black beyond the cells
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+    }
     const SDL_Rect dst{0, 0, canvas_.width, canvas_.height};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     if (cursor_visible_ && focused_ && cursor_col_ >= 0 && cursor_col_ < window_render::kColumns &&
