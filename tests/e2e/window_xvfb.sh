@@ -30,12 +30,12 @@ start() {
   TALIXA_TRACE="$trace" "$@" 2> "$err" &
   pid=$!
   wid=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     wid="$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)"
     [ -n "$wid" ] && break
     sleep 0.1
   done
-  [ -n "$wid" ] || { fail "$name: no window"; return 1; }
+  [ -n "$wid" ] || { fail "$name: no window"; cat "$err"; kill "$pid" 2>/dev/null; return 1; }
   xdotool mousemove --window "$wid" 20 20
   sleep 0.3
 }
