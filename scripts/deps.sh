@@ -43,9 +43,9 @@ kelbris_cannot_install() {
 }
 
 # The packages the program is built with.
-KELBRIS_BUILD_PACKAGES=(g++ cmake make libsdl2-dev libzip-dev libpugixml-dev pkg-config libespeak-ng-dev espeak-ng-data libncurses-dev)
+KELBRIS_BUILD_PACKAGES=(g++ cmake make libsdl2-dev libzip-dev libpugixml-dev pkg-config libespeak-ng-dev espeak-ng-data libncurses-dev libsdl2-ttf-dev libfontconfig1-dev)
 # What the tests and benchmarks need besides.
-KELBRIS_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux python3 libreoffice-impress python3-uno xvfb xauth speech-dispatcher speech-dispatcher-espeak-ng speech-dispatcher-audio-plugins wbrazilian man-db groff-base dpkg-dev lintian desktop-file-utils)
+KELBRIS_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev tmux python3 libreoffice-impress python3-uno xvfb xauth speech-dispatcher speech-dispatcher-espeak-ng speech-dispatcher-audio-plugins wbrazilian man-db groff-base dpkg-dev lintian desktop-file-utils xdotool fonts-dejavu-core)
 
 # The value of a cached CMake option in <build>; empty when not configured.
 kelbris_cached_option() {

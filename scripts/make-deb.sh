@@ -75,7 +75,7 @@ rm -rf "$root/usr/etc"
 
 for f in usr/bin/kelbris usr/bin/kelbris-dump usr/bin/fala usr/bin/g2p usr/bin/marela-pho \
          usr/bin/talixa-mbrola "usr/lib/$multiarch/libtalixa-mbrola.so" etc/talixa/TALIXA.INI \
-         usr/share/talixa/marelatts/br4; do
+         usr/share/talixa/marelatts/br4 usr/share/applications/kelbris.desktop; do
   if [ ! -f "$root/$f" ]; then
     echo "make-deb.sh: a instalação não trouxe /$f" >&2
     exit 1
@@ -97,9 +97,8 @@ if [ -d "$root/usr/share/man" ]; then
   find "$root/usr/share/man" -type f ! -name '*.gz' -exec gzip -9n {} +
 fi
 
-# The example, the desktop entry and the documentation.
+# The example and the documentation (the desktop entry comes with the install).
 install -Dm644 "$here/examples/demo.pptx" "$root/usr/share/kelbris/examples/demo.pptx"
-install -Dm644 "$here/scripts/debian/kelbris.desktop" "$root/usr/share/applications/kelbris.desktop"
 doc="$root/usr/share/doc/kelbris"
 install -Dm644 "$here/scripts/debian/copyright" "$doc/copyright"
 install -Dm644 "$here/README.md" "$doc/README.md"

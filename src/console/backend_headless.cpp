@@ -24,17 +24,7 @@ class HeadlessBackend : public Backend {
   }
   void Close() override {
     if (!echo_) return;
-    // The rows up to the last one holding something, blanks at their ends removed.
-    int last = TxCrt::ScreenRows - 1;
-    auto row = [&](int r) {
-      std::string s(reinterpret_cast<const char*>(screen_ + r * TxCrt::ScreenColumns), TxCrt::ScreenColumns);
-      return s.erase(s.find_last_not_of(' ') + 1);
-    };
-    while (last >= 0 && row(last).empty()) --last;
-    std::string out;
-    for (int r = 0; r <= last; ++r) out += platform::Cp1252ToUtf8(row(r)) + "\n";
-    ssize_t n = write(2, out.data(), out.size());
-    (void)n;
+    WriteScreenRows(screen_);
     echo_ = false;
   }
   bool InputExhausted() override {
@@ -50,6 +40,20 @@ class HeadlessBackend : public Backend {
 };
 
 }  // namespace
+
+void WriteScreenRows(const std::uint8_t* chars) {
+  // The rows up to the last one holding something, blanks at their ends removed.
+  int last = TxCrt::ScreenRows - 1;
+  auto row = [&](int r) {
+    std::string s(reinterpret_cast<const char*>(chars + r * TxCrt::ScreenColumns), TxCrt::ScreenColumns);
+    return s.erase(s.find_last_not_of(' ') + 1);
+  };
+  while (last >= 0 && row(last).empty()) --last;
+  std::string out;
+  for (int r = 0; r <= last; ++r) out += platform::Cp1252ToUtf8(row(r)) + "\n";
+  ssize_t n = write(2, out.data(), out.size());
+  (void)n;
+}
 
 Backend* CreateHeadlessBackend(bool echo) { return new HeadlessBackend(echo); }
 

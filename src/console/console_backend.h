@@ -1,6 +1,7 @@
 // The console back-end contract: what the screen logic needs from whatever shows
-// the cells and gives the keys. Back-ends: "terminal" (a real terminal), "headless"
-// (no terminal: tests, pipes) and a recording one for tests.
+// the cells and gives the keys. Back-ends: "terminal" (a real terminal), "window"
+// (a window of its own), "headless" (no terminal: tests, pipes) and a recording one
+// for tests.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,10 @@
 #include <string_view>
 
 #include "console/term_caps.h"
+
+namespace TxCrt {
+struct VideoSettings;
+}
 
 namespace console {
 
@@ -17,6 +22,12 @@ class Backend {
   virtual const char* Name() const = 0;
   // Why this back-end cannot run here, for a person (UTF-8); empty when it can.
   virtual std::string Refusal() const { return {}; }
+
+  // The desktop's work area in pixels, which the default character size follows;
+  // false when the back-end has none (a terminal).
+  virtual bool WorkArea(std::int32_t& width, std::int32_t& height) { (void)width; (void)height; return false; }
+  // The video settings, read just before the console is created (Open follows).
+  virtual void SetVideoSettings(const TxCrt::VideoSettings& video) { (void)video; }
 
   // The console is being created / destroyed. Open takes the device (a terminal:
   // alternate screen, raw mode) and starts feeding key messages to `window`.
@@ -67,12 +78,25 @@ class Backend {
   virtual std::string TakeSpokenNotice() { return {}; }
 };
 
-// Back-ends by name: "terminal", "headless", "headless,echo". Null for an unknown name.
+// Back-ends by name: "terminal", "window", "headless", and "headless,echo" or
+// "window,echo" (the screen's rows on standard error at the end). Null for an
+// unknown name.
 Backend* CreateBackend(std::string_view name);
 // The terminal back-end on a given terminal (tests: a pseudo-terminal; the
 // descriptor stays the caller's), with the capabilities given.
 Backend* CreateTerminalBackendOn(int fd, const term_caps::Capabilities& caps);
 // The default: "terminal" when standard input is a terminal, else "headless".
 const char* DefaultBackendName();
+
+// The back-end a person asked for: `option` (a program's --console) when given,
+// else $TALIXA_CONSOLE, else empty (the program's default). `error` (Portuguese,
+// UTF-8) tells of a name that is not "terminal", "window" or "headless"; an
+// unknown TALIXA_CONSOLE is ignored with that message, an unknown option returns
+// empty with it.
+std::string RequestedBackend(const std::string& option, std::string& error);
+// The back-end a program's console starts on: the one requested (headless as
+// "headless,echo"), else "terminal" when standard input and output are
+// terminals, else "headless,echo", so that a window opens only when asked for.
+std::string ProgramBackendName(const std::string& requested);
 
 }  // namespace console

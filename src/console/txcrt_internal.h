@@ -107,6 +107,10 @@ namespace console {
 // a key-down is a system key when Alt is held without Ctrl, or for F10 without
 // Ctrl; a paste becomes the clipboard's content and Shift+Insert.
 void PostInputEvent(std::uint32_t window, const InputEvent& ev);
+// Writes the screen's rows (CP1252 cells) to standard error as UTF-8, up to the
+// last row holding something, blanks at their ends removed: what an "echo"
+// back-end shows when the console closes.
+void WriteScreenRows(const std::uint8_t* chars);
 // The most bytes an input event can add to the key queue.
 int KeyQueueCost(const InputEvent& ev);
 }  // namespace console

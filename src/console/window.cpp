@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "console/txcrt_internal.h"
@@ -24,8 +25,8 @@ ConsoleState& S() {
 
 namespace {
 
-// Assumed desktop work area in pixels: a terminal has none, and the font sizes
-// computed from it only matter to a window back-end.
+// Assumed desktop work area in pixels when the back-end has none (a terminal,
+// where the font sizes computed from it do not matter).
 constexpr std::int32_t kWorkWidth = 1024;
 constexpr std::int32_t kWorkHeight = 734;
 
@@ -73,9 +74,22 @@ void StartConsoleUnit(const char* backend_name) {
   console::Backend* b = console::CreateBackend(name);
   if (!b) b = console::CreateBackend("headless");
   s.owned_backend.reset(b);
-  if (const std::string why = b->Refusal(); !why.empty()) {
-    platform::HoldForStandardError(why);
-    platform::ExitProgramWithCode(1);
+  if (std::string why = b->Refusal(); !why.empty()) {
+    // A window that cannot open (no display, no font) leaves the program on the
+    // console it would have had without asking for one.
+    if (std::string_view(b->Name()) == "window") {
+      const bool echo = std::string_view(name) == "window,echo";
+      const char* fallback = console::DefaultBackendName();
+      if (std::string_view(fallback) == "headless" && echo) fallback = "headless,echo";
+      std::fprintf(stderr, "%s\n", why.c_str());
+      b = console::CreateBackend(fallback);
+      s.owned_backend.reset(b);
+      why = b->Refusal();
+    }
+    if (!why.empty()) {
+      platform::HoldForStandardError(why);
+      platform::ExitProgramWithCode(1);
+    }
   }
   StartWith(b);
   BindStandardStreams();
@@ -99,7 +113,13 @@ void EnsureConsole() {
   ConsoleState& s = S();
   if (s.created) return;
   if (!s.backend) StartConsoleUnit(nullptr);
-  s.video = ReadVideoSettings(ReadConsoleSetting, kWorkWidth, kWorkHeight);
+  std::int32_t work_width = kWorkWidth, work_height = kWorkHeight;
+  if (!s.backend->WorkArea(work_width, work_height)) {
+    work_width = kWorkWidth;
+    work_height = kWorkHeight;
+  }
+  s.video = ReadVideoSettings(ReadConsoleSetting, work_width, work_height);
+  s.backend->SetVideoSettings(s.video);
   s.current_attr = s.video.start_attr;
   s.backend->SetColourMap(s.video.colour_map);
   platform::msgq::SetMainWindow(kConsoleHwnd, ConsoleWindowProc);

@@ -1,14 +1,15 @@
 // kelbris: reads a presentation aloud while its slide show runs.
 //
-//   kelbris [--audio DISPOSITIVO] [--mostrar] [--help] [--version] [--] [arquivo]
+//   kelbris [--audio DISPOSITIVO] [--console terminal|window|headless] [--mostrar]
+//           [--help] [--version] [--] [arquivo]
 //   kelbris --verificar [--formato texto|json] [--] arquivo
 //   kelbris --exportar SAIDA.wav [--] arquivo
-#include <unistd.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "console/console_backend.h"
 #include "console/txcrt.h"
 #include "platform/command_line.h"
 #include "platform/paths.h"
@@ -21,8 +22,8 @@
 
 namespace {
 
-constexpr platform::OptionSpec kOptions[] = {
-    {"--audio", true}, {"--verificar", false}, {"--formato", true}, {"--exportar", true}, {"--mostrar", false}};
+constexpr platform::OptionSpec kOptions[] = {{"--audio", true},   {"--console", true}, {"--verificar", false},
+                                             {"--formato", true}, {"--exportar", true}, {"--mostrar", false}};
 
 constexpr platform::ProgramSpec kProgram{
     "kelbris", "Uso: kelbris [opções] [--] [arquivo]",
@@ -41,6 +42,9 @@ constexpr platform::ProgramSpec kProgram{
     "Opções:\n"
     "  --audio DISPOSITIVO  saída de som: sdl (padrão), null, file:ARQUIVO.wav\n"
     "                       (também --audio=DISPOSITIVO; sem ela, a variável TALIXA_AUDIO)\n"
+    "  --console TIPO       onde o console aparece: terminal, window (uma janela\n"
+    "                       própria) ou headless (sem tela); sem ela, a variável\n"
+    "                       TALIXA_CONSOLE; padrão: o terminal, quando há um\n"
     "  --verificar          verifica a apresentação antes de apresentar: sem título,\n"
     "                       figuras e gráficos sem descrição, tabelas, texto só nas\n"
     "                       etapas, slides ocultos, caixas vazias, tempos curtos\n"
@@ -85,6 +89,8 @@ int main(int argc, char** argv) {
   const platform::CommandLine line = platform::ReadCommandLineOrExit(kProgram, argc, argv);
   if (line.Has("--exportar") && (line.Has("--verificar") || line.Has("--formato")))
     platform::ExitWithUsageError(kProgram, "--exportar e --verificar não vão juntas");
+  if (line.Has("--console") && (line.Has("--exportar") || line.Has("--verificar") || line.Has("--formato")))
+    platform::ExitWithUsageError(kProgram, "--console é para apresentar: não vai com --exportar nem --verificar");
   if (line.Has("--mostrar") && (line.Has("--exportar") || line.Has("--verificar") || line.Has("--formato")))
     platform::ExitWithUsageError(kProgram, "--mostrar é para apresentar: não vai com --exportar nem --verificar");
   if (line.Has("--verificar") || line.Has("--formato")) kelbris::check::RunFromCommandLine(kProgram, line);
@@ -93,8 +99,15 @@ int main(int argc, char** argv) {
   const std::string audio = line.Value("--audio");
   platform::InitPaths();
   if (line.Has("--exportar")) kelbris::RunExport(kProgram, line, presentation::RegisterPresentationApplication);
-  // Without a terminal the console is headless and shows its screen at the end.
-  TxCrt::StartConsoleUnit(isatty(0) && isatty(1) ? "terminal" : "headless,echo");
+  // The console asked for; else the terminal, or without one a headless console
+  // that shows its screen at the end. A window opens only when asked for.
+  std::string console_error;
+  const std::string console_name = console::RequestedBackend(line.Value("--console"), console_error);
+  if (!console_error.empty()) {
+    if (line.Has("--console")) platform::ExitWithUsageError(kProgram, console_error);
+    std::fprintf(stderr, "%s: %s\n", kProgram.name, console_error.c_str());
+  }
+  TxCrt::StartConsoleUnit(console::ProgramBackendName(console_name).c_str());
   // Units start in dependency order and end in reverse: the console (and the
   // message queue) first, then the sound device and the wave unit on it.
   txwav::StartSoundUnits(audio.c_str());

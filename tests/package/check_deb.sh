@@ -80,11 +80,11 @@ dpkg-deb -e "$deb" "$out/control"
 [ "$(cat "$out/control/conffiles")" = /etc/talixa/TALIXA.INI ] || fail "conffiles: $(cat "$out/control/conffiles")"
 grep -q '^activate-noawait ldconfig$' "$out/control/triggers" || fail "no ldconfig trigger for the library"
 
-# The desktop entry opens a presentation in a terminal.
+# The desktop entry opens a presentation in the console's own window.
 mkdir -p "$out/root"
 dpkg-deb -x "$deb" "$out/root"
 desktop="$out/root/usr/share/applications/kelbris.desktop"
-for line in 'Exec=kelbris %f' 'Terminal=true' 'Name=KELBRIS'; do
+for line in 'Exec=kelbris --console window %f' 'Terminal=false' 'Name=KELBRIS'; do
   grep -qxF "$line" "$desktop" || fail "the desktop entry lacks $line"
 done
 grep -q '^MimeType=.*application/vnd.openxmlformats-officedocument.presentationml.presentation;' "$desktop" ||

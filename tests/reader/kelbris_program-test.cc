@@ -220,7 +220,8 @@ TEST_F(KelbrisProgram, OptionsAreExplained) {
 }
 
 // The command line as a table: --help and --version print and end, --audio
-// takes its value in both spellings (and wins over TALIXA_AUDIO), `--` lets a
+// takes its value in both spellings (and wins over TALIXA_AUDIO), --console
+// takes a known back-end only, `--` lets a
 // file named like an option open, and bad usage ends with status 2 before a
 // word is said.
 TEST_F(KelbrisProgram, TheCommandLineIsReadNotSpoken) {
@@ -243,6 +244,10 @@ TEST_F(KelbrisProgram, TheCommandLineIsReadNotSpoken) {
       {{"--audio=null,fast", "--bogus", "-x.pptx"}, 2, "kelbris: opção desconhecida: --bogus\n", false},
       {{"--", "-x.pptx", "--audio"}, 2, "kelbris: argumento a mais: --audio\n", false},
       {{"a.pptx", "--audio"}, 2, "kelbris: falta o valor de --audio\n", false},
+      {{"-h"}, 0, "--console TIPO", false},
+      {{"--console", "headless", "--audio=null,fast", "--", "-x.pptx"}, 0, "Fim da apresentação", true},
+      {{"--console=janela", "--", "-x.pptx"}, 2,
+       "kelbris: console desconhecido: janela (use terminal, window ou headless)\n", false},
       {{"--help=1"}, 2, "kelbris: a opção --help não leva valor\nUso: kelbris [opções] [--] [arquivo]\nVeja: kelbris --help\n", false},
   };
   for (const auto& c : cases) {

@@ -2,9 +2,9 @@
 // line per key; Esc ends. In review mode it writes a known screen and runs the
 // screen review on it until Esc. In line mode it edits lines with the talking line
 // editor and writes each result. In picker mode it asks for a file with the file
-// picker. Terminal tests drive it under tmux.
+// picker. Terminal tests drive it under tmux, window tests under Xvfb.
 //
-//   console-exerciser [--backend=terminal|headless] [--audio=sdl|null|file:PATH] [--mode=keys|review|line|picker]
+//   console-exerciser [--backend=terminal|window|window,echo|headless] [--audio=sdl|null|file:PATH] [--mode=keys|review|line|picker]
 #include <cstdio>
 #include <cstring>
 #include <iostream>

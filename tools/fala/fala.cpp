@@ -2,7 +2,7 @@
 // from the arguments, or line by line from standard input (UTF-8); each line is
 // written on the console and spoken. The quickest way to hear the voice.
 //
-//   fala [--audio sdl|null|file:PATH[,fast]] [--] [TEXT...]
+//   fala [--audio sdl|null|file:PATH[,fast]] [--console terminal|window|headless] [--] [TEXT...]
 //   fala --vozes [TIPO]   lists the voices of an outside engine (the "SERVFALA"
 //                         "TIPOSAPI" of the settings, or TIPO): number, name and
 //                         language, the number being what "VOZ" takes
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_backend.h"
 #include "console/txcrt.h"
 #include "engines/linux_engines.h"
 #include "engines/marela/txfonaro.h"
@@ -37,7 +38,7 @@ bool ReadLine(std::string& line) {
   return !line.empty();
 }
 
-constexpr platform::OptionSpec kOptions[] = {{"--audio", true}, {"--vozes", false}};
+constexpr platform::OptionSpec kOptions[] = {{"--audio", true}, {"--console", true}, {"--vozes", false}};
 
 constexpr platform::ProgramSpec kProgram{
     "fala", "Uso: fala [opções] [--] [TEXTO...]\n     fala --vozes [TIPO]",
@@ -47,6 +48,9 @@ constexpr platform::ProgramSpec kProgram{
     "Opções:\n"
     "  --audio DISPOSITIVO  saída de som: sdl (padrão), null, file:ARQUIVO.wav\n"
     "                       (também --audio=DISPOSITIVO; sem ela, a variável TALIXA_AUDIO)\n"
+    "  --console TIPO       onde o console aparece: terminal, window (uma janela\n"
+    "                       própria) ou headless (sem tela); sem ela, a variável\n"
+    "                       TALIXA_CONSOLE; padrão: o terminal, quando há um\n"
     "  --vozes [TIPO]       lista as vozes de um sintetizador externo (o TIPOSAPI da\n"
     "                       seção SERVFALA, ou TIPO): número, nome e idioma\n"
     "  -h, --help           mostra esta ajuda\n"
@@ -99,8 +103,15 @@ int main(int argc, char** argv) {
   const std::string audio = line.Value("--audio");
   const std::vector<std::string>& words = line.arguments;
   platform::InitPaths();
-  // Without a terminal the console is headless and shows its screen at the end.
-  TxCrt::StartConsoleUnit(isatty(0) && isatty(1) ? "terminal" : "headless,echo");
+  // The console asked for; else the terminal, or without one a headless console
+  // that shows its screen at the end. A window opens only when asked for.
+  std::string console_error;
+  const std::string console_name = console::RequestedBackend(line.Value("--console"), console_error);
+  if (!console_error.empty()) {
+    if (line.Has("--console")) platform::ExitWithUsageError(kProgram, console_error);
+    std::fprintf(stderr, "%s: %s\n", kProgram.name, console_error.c_str());
+  }
+  TxCrt::StartConsoleUnit(console::ProgramBackendName(console_name).c_str());
   // Units start in dependency order and end in reverse: the console (and the
   // message queue) first, then the sound device and the wave unit on it.
   txwav::StartSoundUnits(audio.c_str());
