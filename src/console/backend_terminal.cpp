@@ -339,15 +339,7 @@ class TerminalBackend : public Backend {
   // Posts held input events, in order, while they fit in `room` bytes of the key
   // queue beside what was posted and not yet handled; returns whether any went.
   bool PostHeld(int room) {
-    bool posted = false;
-    while (!held_.empty()) {
-      const int cost = KeyQueueCost(held_.front());
-      if (cost > 0 && in_flight_ + cost > room) break;
-      in_flight_ += cost;
-      PostInputEvent(window_, held_.front());
-      held_.pop_front();
-      posted = true;
-    }
+    const bool posted = PostHeldInput(window_, held_, in_flight_, room);
     if (!reading_ && open_ && !input_closed_ && held_.size() < kHeldLimit / 2) {
       platform::msgq::SetInputFd(in_fd_, OnReadable, this);
       reading_ = true;

@@ -443,15 +443,7 @@ class WindowBackend : public Backend {
   }
 
   bool PostHeld(int room) {
-    bool posted = false;
-    while (!held_.empty()) {
-      const int cost = KeyQueueCost(held_.front());
-      if (cost > 0 && in_flight_ + cost > room) break;
-      in_flight_ += cost;
-      PostInputEvent(window_, held_.front());
-      held_.pop_front();
-      posted = true;
-    }
+    const bool posted = PostHeldInput(window_, held_, in_flight_, room);
     if (fd_paused_ && open_ && held_.size() < kHeldLimit / 2) {
       fd_paused_ = false;
       WatchEvents();

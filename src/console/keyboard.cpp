@@ -260,4 +260,17 @@ int KeyQueueCost(const InputEvent& ev) {
   }
 }
 
+bool PostHeldInput(std::uint32_t window, std::deque<InputEvent>& held, int& in_flight, int room) {
+  bool posted = false;
+  while (!held.empty()) {
+    const int cost = KeyQueueCost(held.front());
+    if (cost > 0 && in_flight + cost > room) break;
+    in_flight += cost;
+    PostInputEvent(window, held.front());
+    held.pop_front();
+    posted = true;
+  }
+  return posted;
+}
+
 }  // namespace console

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -113,4 +114,8 @@ void PostInputEvent(std::uint32_t window, const InputEvent& ev);
 void WriteScreenRows(const std::uint8_t* chars);
 // The most bytes an input event can add to the key queue.
 int KeyQueueCost(const InputEvent& ev);
+// Posts a back-end's held input events, in order, while they fit in `room` bytes
+// of the key queue beside the `in_flight` bytes posted and not yet handled (which
+// it adds to); returns whether any went.
+bool PostHeldInput(std::uint32_t window, std::deque<InputEvent>& held, int& in_flight, int room);
 }  // namespace console
