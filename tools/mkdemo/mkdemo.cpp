@@ -36,6 +36,14 @@ constexpr platform::ProgramSpec kProgram{
 
 constexpr long kMaxShowSlides = 100000;
 
+namespace layout = presentation_test::master;
+
+// Boxes inside the layout's content area, for the shapes that are no placeholders.
+constexpr Box kFirstStep{layout::kLeft, layout::kContentTop, layout::kWidth, 1000000};
+constexpr Box kSecondStep{layout::kLeft, layout::kContentTop + 1400000, layout::kWidth, 1000000};
+constexpr Box kTable{layout::kLeft, layout::kContentTop, layout::kWidth, 3 * 370840};
+constexpr Box kPicture{layout::kLeft + 2000000, layout::kContentTop, layout::kWidth - 4000000, layout::kContentHeight};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,6 +53,7 @@ int main(int argc, char** argv) {
   const bool show = line.Has("--show");
   const std::string target = line.arguments[0];
   FixtureDeck deck;
+  deck.with_master = true;  // so that LibreOffice can show it to an audience
   if (show) {
     const std::string count = line.Value("--show");
     char* end = nullptr;
@@ -69,17 +78,19 @@ int main(int argc, char** argv) {
                                                 "Qualquer tecla cala a fala", "As setas avançam e voltam"}),
                                    "", Advance(14000)), ""},
       {"slide3.xml",
-       presentation_test::SlideXml(Title(2, "Revelação por etapas") + TextBox(3, {"Primeira etapa: o problema"}) +
-                                       TextBox(4, {"Segunda etapa: a solução"}),
+       presentation_test::SlideXml(Title(2, "Revelação por etapas") + TextBox(3, {"Primeira etapa: o problema"}, kFirstStep) +
+                                       TextBox(4, {"Segunda etapa: a solução"}, kSecondStep),
                                    "", Advance(5000) + ParagraphBuilds({{3, 1}, {4, 1}})), ""},
       {"slide4.xml",
        presentation_test::SlideXml(Title(2, "Vendas por região") +
                                        Table(3, {{"Região", "2025", "2026"}, {"Norte", "1250", "1480"},
-                                                 {"Sul", "980", "1105"}}),
+                                                 {"Sul", "980", "1105"}},
+                                             kTable),
                                    "", Advance(20000)), ""},
       {"slide5.xml",
        presentation_test::SlideXml(Title(2, "Um gráfico") +
-                                       Picture(3, "Gráfico de barras: as vendas cresceram 18 por cento em 2026"),
+                                       Picture(3, "Gráfico de barras: as vendas cresceram 18 por cento em 2026",
+                                               kPicture),
                                    "", Advance(8000)), ""},
       {"slide6.xml",
        presentation_test::SlideXml(Title(2, "Datas e números") +
