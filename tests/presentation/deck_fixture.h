@@ -84,8 +84,18 @@ struct FixtureSlide {
   std::string notes;  // a notes part's body text, when not empty
 };
 
+// An image of a slide, related to it as `rel_id` (a picture's r:embed; rId1 is the
+// layout and rId2 the notes).
+struct FixtureMedia {
+  int slide;  // 1-based, in sldIdLst order
+  std::string rel_id;
+  std::string file;  // under ppt/media/
+  std::string bytes;
+};
+
 struct FixtureDeck {
   std::vector<FixtureSlide> slides;  // in sldIdLst order
+  std::vector<FixtureMedia> media;
   std::string content_type = "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml";
   std::string pres_props;  // the showPr element, when not empty
   std::string layout_shapes;  // shapes of the one slide layout
@@ -113,6 +123,7 @@ inline void AddMasterParts(const FixtureDeck& deck, std::vector<std::pair<std::s
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Default Extension=\"png\" ContentType=\"image/png\"/>"
       "<Override PartName=\"/ppt/presentation.xml\" ContentType=\"" + deck.content_type + "\"/>";
   for (const auto& [name, bytes] : parts) {
     const std::pair<const char*, const char*> kinds[] = {
@@ -146,6 +157,11 @@ inline std::string Write(const TempDir& dir, const std::string& name, const Fixt
     rels += "<Relationship Id=\"rId" + std::to_string(10 + n) + "\" Type=\"" + kRel + "slide\" Target=\"slides/" + s.file + "\"/>";
     parts.emplace_back("ppt/slides/" + s.file, s.xml);
     std::string slide_rels = "<Relationship Id=\"rId1\" Type=\"" + kRel + "slideLayout\" Target=\"../slideLayouts/slideLayout1.xml\"/>";
+    for (const FixtureMedia& m : deck.media) {
+      if (m.slide != n) continue;
+      slide_rels += "<Relationship Id=\"" + m.rel_id + "\" Type=\"" + kRel + "image\" Target=\"../media/" + m.file + "\"/>";
+      parts.emplace_back("ppt/media/" + m.file, m.bytes);
+    }
     if (!s.notes.empty()) {
       const std::string notes_part = "notesSlide" + std::to_string(n) + ".xml";
       slide_rels += "<Relationship Id=\"rId2\" Type=\"" + kRel + "notesSlide\" Target=\"../notesSlides/" + notes_part + "\"/>";

@@ -101,10 +101,15 @@ inline std::string Table(int id, const std::vector<std::vector<std::string>>& ro
          xml + "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
 }
 
-// A picture with its description (no image data: the reader never needs it).
-inline std::string Picture(int id, const std::string& description, const Box& at = {}) {
+// A picture with its description; the image, when one is named by its
+// relationship id, is the slide's media (the reader never needs it).
+inline std::string Picture(int id, const std::string& description, const Box& at = {},
+                           const std::string& image_rel = "") {
+  const std::string fill = image_rel.empty() ? std::string("<p:blipFill/>")
+                                             : "<p:blipFill><a:blip r:embed=\"" + image_rel +
+                                                   "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill>";
   return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Picture " + std::to_string(id) +
-         "\" descr=\"" + Escape(description) + "\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill/>" +
+         "\" descr=\"" + Escape(description) + "\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>" + fill +
          (at.Empty() ? std::string("<p:spPr/>") : "<p:spPr>" + Rectangle(at) + "</p:spPr>") + "</p:pic>";
 }
 

@@ -132,10 +132,13 @@ TEST(Mkdemo, DecksAreWholePackages) {
     std::map<std::string, std::string> relation_kinds;  // "source part -> target" per relationship type
     for (const auto& [name, bytes] : parts) {
       if (name == "[Content_Types].xml") continue;
-      const bool rels = name.ends_with(".rels");
-      EXPECT_TRUE(rels ? bool(types.select_node("//*[local-name()='Default'][@Extension='rels']"))
-                       : bool(types.select_node(("//*[local-name()='Override'][@PartName='/" + name + "']").c_str())))
-          << where << " " << name << " has no content type";
+      // XML parts are told apart by name, other parts (relationships, images) by extension.
+      const std::string extension = name.substr(name.rfind('.') + 1);
+      const std::string type_query = extension == "xml"
+                                         ? "//*[local-name()='Override'][@PartName='/" + name + "']"
+                                         : "//*[local-name()='Default'][@Extension='" + extension + "']";
+      EXPECT_TRUE(types.select_node(type_query.c_str())) << where << " " << name << " has no content type";
+      const bool rels = extension == "rels";
       if (!rels) continue;
       pugi::xml_document doc;
       ASSERT_TRUE(xml(doc, name)) << where << name;

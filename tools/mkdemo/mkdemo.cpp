@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bar_chart.h"
 #include "platform/command_line.h"
 #include "support/deck_parts.h"
 
@@ -42,7 +43,8 @@ namespace layout = presentation_test::master;
 constexpr Box kFirstStep{layout::kLeft, layout::kContentTop, layout::kWidth, 1000000};
 constexpr Box kSecondStep{layout::kLeft, layout::kContentTop + 1400000, layout::kWidth, 1000000};
 constexpr Box kTable{layout::kLeft, layout::kContentTop, layout::kWidth, 3 * 370840};
-constexpr Box kPicture{layout::kLeft + 2000000, layout::kContentTop, layout::kWidth - 4000000, layout::kContentHeight};
+// The picture keeps its image's 8:5 shape.
+constexpr Box kPicture{layout::kLeft + 2000000, layout::kContentTop, layout::kWidth - 4000000, 4072250};
 
 }  // namespace
 
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
       {"slide5.xml",
        presentation_test::SlideXml(Title(2, "Um gráfico") +
                                        Picture(3, "Gráfico de barras: as vendas cresceram 18 por cento em 2026",
-                                               kPicture),
+                                               kPicture, "rId3"),
                                    "", Advance(8000)), ""},
       {"slide6.xml",
        presentation_test::SlideXml(Title(2, "Datas e números") +
@@ -99,6 +101,8 @@ int main(int argc, char** argv) {
                                                 "Como disse a equipe: “tudo pronto” — até a próxima…"}),
                                    "", Advance(20000)), ""},
   };
+  // The picture's image: last year's sales and this year's, 18 per cent more.
+  deck.media.push_back({5, "rId3", "image1.png", bar_chart::Png({84, 99})});
   }
   presentation_test::TempDir dir;
   const std::string written = presentation_test::Write(dir, "demo.pptx", deck);
