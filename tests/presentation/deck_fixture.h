@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "presentation/deck_master.h"
+
 namespace presentation_test {
 
 inline constexpr const char* kNs =
@@ -55,12 +57,14 @@ inline void WriteZip(const std::string& file, const std::vector<std::pair<std::s
   zip_close(z);
 }
 
-// A shape: <p:sp> with a name, an id, an optional placeholder element and body paragraphs.
+// A shape: <p:sp> with a name, an id, an optional placeholder element, body
+// paragraphs and shape properties (a position, a geometry).
 inline std::string Sp(int id, const std::string& name, const std::string& ph = "",
                       const std::string& paragraphs = "<a:p><a:r><a:t>x</a:t></a:r></a:p>",
-                      const std::string& cnv_extra = "") {
+                      const std::string& cnv_extra = "", const std::string& sp_pr = "") {
   return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name + "\"" + cnv_extra +
-         "/><p:cNvSpPr/><p:nvPr>" + ph + "</p:nvPr></p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/>" +
+         "/><p:cNvSpPr/><p:nvPr>" + ph + "</p:nvPr></p:nvSpPr>" +
+         (sp_pr.empty() ? std::string("<p:spPr/>") : "<p:spPr>" + sp_pr + "</p:spPr>") + "<p:txBody><a:bodyPr/>" +
          paragraphs + "</p:txBody></p:sp>";
 }
 
@@ -80,12 +84,62 @@ struct FixtureSlide {
   std::string notes;  // a notes part's body text, when not empty
 };
 
+// An image of a slide, related to it as `rel_id` (a picture's r:embed; rId1 is the
+// layout and rId2 the notes).
+struct FixtureMedia {
+  int slide;  // 1-based, in sldIdLst order
+  std::string rel_id;
+  std::string file;  // under ppt/media/
+  std::string bytes;
+};
+
 struct FixtureDeck {
   std::vector<FixtureSlide> slides;  // in sldIdLst order
+  std::vector<FixtureMedia> media;
   std::string content_type = "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml";
   std::string pres_props;  // the showPr element, when not empty
   std::string layout_shapes;  // shapes of the one slide layout
+  // Adds a theme, a slide master, the layout's placeholders, the slide size and
+  // every part's content type, so that an office suite can show the deck (the
+  // demonstration deck); the other fixtures stay as small as they are.
+  bool with_master = false;
 };
+
+// The parts that only a deck `with_master` has, and its content types.
+inline void AddMasterParts(const FixtureDeck& deck, std::vector<std::pair<std::string, std::string>>& parts) {
+  const std::string rels_head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  parts.emplace_back("ppt/slideMasters/slideMaster1.xml", master::SlideMaster(kNs));
+  parts.emplace_back("ppt/slideMasters/_rels/slideMaster1.xml.rels",
+                     rels_head + "<Relationship Id=\"rId1\" Type=\"" + kRel +
+                         "slideLayout\" Target=\"../slideLayouts/slideLayout1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+                         kRel + "theme\" Target=\"../theme/theme1.xml\"/></Relationships>");
+  parts.emplace_back("ppt/slideLayouts/_rels/slideLayout1.xml.rels",
+                     rels_head + "<Relationship Id=\"rId1\" Type=\"" + kRel +
+                         "slideMaster\" Target=\"../slideMasters/slideMaster1.xml\"/></Relationships>");
+  parts.emplace_back("ppt/theme/theme1.xml", master::Theme());
+  std::string types =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+      "<Override PartName=\"/ppt/presentation.xml\" ContentType=\"" + deck.content_type + "\"/>";
+  for (const auto& [name, bytes] : parts) {
+    const std::pair<const char*, const char*> kinds[] = {
+        {"ppt/slides/", "presentationml.slide+xml"},
+        {"ppt/notesSlides/", "presentationml.notesSlide+xml"},
+        {"ppt/slideLayouts/", "presentationml.slideLayout+xml"},
+        {"ppt/slideMasters/", "presentationml.slideMaster+xml"},
+        {"ppt/theme/", "theme+xml"},
+        {"ppt/presProps.xml", "presentationml.presProps+xml"}};
+    if (name.find("/_rels/") != std::string::npos) continue;
+    for (const auto& [prefix, type] : kinds) {
+      if (name.rfind(prefix, 0) == 0) types += master::Override("/" + name, type);
+    }
+  }
+  parts[0].second = types + "</Types>";
+}
 
 inline std::string Write(const TempDir& dir, const std::string& name, const FixtureDeck& deck) {
   std::vector<std::pair<std::string, std::string>> parts;
@@ -103,6 +157,11 @@ inline std::string Write(const TempDir& dir, const std::string& name, const Fixt
     rels += "<Relationship Id=\"rId" + std::to_string(10 + n) + "\" Type=\"" + kRel + "slide\" Target=\"slides/" + s.file + "\"/>";
     parts.emplace_back("ppt/slides/" + s.file, s.xml);
     std::string slide_rels = "<Relationship Id=\"rId1\" Type=\"" + kRel + "slideLayout\" Target=\"../slideLayouts/slideLayout1.xml\"/>";
+    for (const FixtureMedia& m : deck.media) {
+      if (m.slide != n) continue;
+      slide_rels += "<Relationship Id=\"" + m.rel_id + "\" Type=\"" + kRel + "image\" Target=\"../media/" + m.file + "\"/>";
+      parts.emplace_back("ppt/media/" + m.file, m.bytes);
+    }
     if (!s.notes.empty()) {
       const std::string notes_part = "notesSlide" + std::to_string(n) + ".xml";
       slide_rels += "<Relationship Id=\"rId2\" Type=\"" + kRel + "notesSlide\" Target=\"../notesSlides/" + notes_part + "\"/>";
@@ -117,16 +176,30 @@ inline std::string Write(const TempDir& dir, const std::string& name, const Fixt
                            slide_rels + "</Relationships>");
   }
   rels += "<Relationship Id=\"rId2\" Type=\"" + kRel + "presProps\" Target=\"presProps.xml\"/>";
-  parts.emplace_back("ppt/presentation.xml", std::string("<?xml version=\"1.0\"?><p:presentation ") + kNs +
-                                                 "><p:sldIdLst>" + ids + "</p:sldIdLst></p:presentation>");
+  std::string masters, sizes;
+  if (deck.with_master) {
+    rels += "<Relationship Id=\"rId1\" Type=\"" + kRel + "slideMaster\" Target=\"slideMasters/slideMaster1.xml\"/>"
+            "<Relationship Id=\"rId3\" Type=\"" + kRel + "theme\" Target=\"theme/theme1.xml\"/>";
+    masters = "<p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>";
+    sizes = "<p:sldSz cx=\"" + std::to_string(master::kSlideWidth) + "\" cy=\"" + std::to_string(master::kSlideHeight) +
+            "\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>";
+  }
+  parts.emplace_back("ppt/presentation.xml", std::string("<?xml version=\"1.0\"?><p:presentation ") + kNs + ">" +
+                                                 masters + "<p:sldIdLst>" + ids + "</p:sldIdLst>" + sizes +
+                                                 "</p:presentation>");
   parts.emplace_back("ppt/_rels/presentation.xml.rels",
                      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
                          rels + "</Relationships>");
   parts.emplace_back("ppt/presProps.xml", std::string("<?xml version=\"1.0\"?><p:presentationPr ") + kNs + ">" +
                                               deck.pres_props + "</p:presentationPr>");
-  parts.emplace_back("ppt/slideLayouts/slideLayout1.xml",
-                     std::string("<?xml version=\"1.0\"?><p:sldLayout ") + kNs + "><p:cSld><p:spTree>" +
-                         deck.layout_shapes + "</p:spTree></p:cSld></p:sldLayout>");
+  if (deck.with_master) {
+    parts.emplace_back("ppt/slideLayouts/slideLayout1.xml", master::SlideLayout(kNs, deck.layout_shapes));
+    AddMasterParts(deck, parts);
+  } else {
+    parts.emplace_back("ppt/slideLayouts/slideLayout1.xml",
+                       std::string("<?xml version=\"1.0\"?><p:sldLayout ") + kNs + "><p:cSld><p:spTree>" +
+                           deck.layout_shapes + "</p:spTree></p:cSld></p:sldLayout>");
+  }
   const std::string file = dir.File(name);
   WriteZip(file, parts);
   return file;

@@ -60,29 +60,57 @@ inline std::string Title(int id, const std::string& text) {
 inline std::string Body(int id, const std::vector<std::string>& paragraphs) {
   return Sp(id, "Content " + std::to_string(id), "<p:ph idx=\"1\"/>", Paragraphs(paragraphs));
 }
-inline std::string TextBox(int id, const std::vector<std::string>& paragraphs) {
-  return Sp(id, "TextBox " + std::to_string(id), "", Paragraphs(paragraphs));
+// Where a shape stands on the slide, in EMU; an empty box leaves the position out
+// (our reader needs none; an office suite showing the deck does).
+struct Box {
+  long x = 0, y = 0, cx = 0, cy = 0;
+  bool Empty() const { return cx == 0 && cy == 0; }
+};
+
+inline std::string Rectangle(const Box& at) {
+  return presentation_test::master::Xfrm(at.x, at.y, at.cx, at.cy) + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
 }
 
-// A table: one row per entry, one cell per text.
-inline std::string Table(int id, const std::vector<std::vector<std::string>>& rows) {
+inline std::string TextBox(int id, const std::vector<std::string>& paragraphs, const Box& at = {}) {
+  return Sp(id, "TextBox " + std::to_string(id), "", Paragraphs(paragraphs), "", at.Empty() ? "" : Rectangle(at));
+}
+
+// A table: one row per entry, one cell per text; with a box, its columns share
+// the box's width.
+inline std::string Table(int id, const std::vector<std::vector<std::string>>& rows, const Box& at = {}) {
+  constexpr int kRowHeight = 370840;
   std::string xml;
   for (const auto& row : rows) {
-    xml += "<a:tr h=\"370840\">";
+    xml += "<a:tr h=\"" + std::to_string(kRowHeight) + "\">";
     for (const std::string& cell : row)
       xml += "<a:tc><a:txBody><a:bodyPr/>" + Paragraphs({cell}) + "</a:txBody></a:tc>";
     xml += "</a:tr>";
   }
+  std::string frame = "<p:xfrm/>", grid = "<a:tblGrid/>";
+  if (!at.Empty() && !rows.empty() && !rows[0].empty()) {
+    frame = "<p:xfrm><a:off x=\"" + std::to_string(at.x) + "\" y=\"" + std::to_string(at.y) + "\"/><a:ext cx=\"" +
+            std::to_string(at.cx) + "\" cy=\"" + std::to_string(at.cy) + "\"/></p:xfrm>";
+    grid = "<a:tblGrid>";
+    for (size_t c = 0; c < rows[0].size(); ++c)
+      grid += "<a:gridCol w=\"" + std::to_string(at.cx / static_cast<long>(rows[0].size())) + "\"/>";
+    grid += "</a:tblGrid>";
+  }
   return "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Table " +
-         std::to_string(id) + "\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm/>"
-         "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl><a:tblGrid/>" +
+         std::to_string(id) + "\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>" + frame +
+         "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>" + grid +
          xml + "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
 }
 
-// A picture with its description (no image data: the reader never needs it).
-inline std::string Picture(int id, const std::string& description) {
+// A picture with its description; the image, when one is named by its
+// relationship id, is the slide's media (the reader never needs it).
+inline std::string Picture(int id, const std::string& description, const Box& at = {},
+                           const std::string& image_rel = "") {
+  const std::string fill = image_rel.empty() ? std::string("<p:blipFill/>")
+                                             : "<p:blipFill><a:blip r:embed=\"" + image_rel +
+                                                   "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill>";
   return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Picture " + std::to_string(id) +
-         "\" descr=\"" + Escape(description) + "\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill/><p:spPr/></p:pic>";
+         "\" descr=\"" + Escape(description) + "\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>" + fill +
+         (at.Empty() ? std::string("<p:spPr/>") : "<p:spPr>" + Rectangle(at) + "</p:spPr>") + "</p:pic>";
 }
 
 // Automatic advance after `ms` milliseconds.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bar_chart.h"
 #include "platform/command_line.h"
 #include "support/deck_parts.h"
 
@@ -36,6 +37,15 @@ constexpr platform::ProgramSpec kProgram{
 
 constexpr long kMaxShowSlides = 100000;
 
+namespace layout = presentation_test::master;
+
+// Boxes inside the layout's content area, for the shapes that are no placeholders.
+constexpr Box kFirstStep{layout::kLeft, layout::kContentTop, layout::kWidth, 1000000};
+constexpr Box kSecondStep{layout::kLeft, layout::kContentTop + 1400000, layout::kWidth, 1000000};
+constexpr Box kTable{layout::kLeft, layout::kContentTop, layout::kWidth, 3 * 370840};
+// The picture keeps its image's 8:5 shape.
+constexpr Box kPicture{layout::kLeft + 2000000, layout::kContentTop, layout::kWidth - 4000000, 4072250};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,6 +55,7 @@ int main(int argc, char** argv) {
   const bool show = line.Has("--show");
   const std::string target = line.arguments[0];
   FixtureDeck deck;
+  deck.with_master = true;  // so that LibreOffice can show it to an audience
   if (show) {
     const std::string count = line.Value("--show");
     char* end = nullptr;
@@ -69,17 +80,19 @@ int main(int argc, char** argv) {
                                                 "Qualquer tecla cala a fala", "As setas avançam e voltam"}),
                                    "", Advance(14000)), ""},
       {"slide3.xml",
-       presentation_test::SlideXml(Title(2, "Revelação por etapas") + TextBox(3, {"Primeira etapa: o problema"}) +
-                                       TextBox(4, {"Segunda etapa: a solução"}),
+       presentation_test::SlideXml(Title(2, "Revelação por etapas") + TextBox(3, {"Primeira etapa: o problema"}, kFirstStep) +
+                                       TextBox(4, {"Segunda etapa: a solução"}, kSecondStep),
                                    "", Advance(5000) + ParagraphBuilds({{3, 1}, {4, 1}})), ""},
       {"slide4.xml",
        presentation_test::SlideXml(Title(2, "Vendas por região") +
                                        Table(3, {{"Região", "2025", "2026"}, {"Norte", "1250", "1480"},
-                                                 {"Sul", "980", "1105"}}),
+                                                 {"Sul", "980", "1105"}},
+                                             kTable),
                                    "", Advance(20000)), ""},
       {"slide5.xml",
        presentation_test::SlideXml(Title(2, "Um gráfico") +
-                                       Picture(3, "Gráfico de barras: as vendas cresceram 18 por cento em 2026"),
+                                       Picture(3, "Gráfico de barras: as vendas cresceram 18 por cento em 2026",
+                                               kPicture, "rId3"),
                                    "", Advance(8000)), ""},
       {"slide6.xml",
        presentation_test::SlideXml(Title(2, "Datas e números") +
@@ -88,6 +101,8 @@ int main(int argc, char** argv) {
                                                 "Como disse a equipe: “tudo pronto” — até a próxima…"}),
                                    "", Advance(20000)), ""},
   };
+  // The picture's image: last year's sales and this year's, 18 per cent more.
+  deck.media.push_back({5, "rId3", "image1.png", bar_chart::Png({84, 99})});
   }
   presentation_test::TempDir dir;
   const std::string written = presentation_test::Write(dir, "demo.pptx", deck);
