@@ -20,7 +20,8 @@ Requests ({"cmd": NAME, ...}) and their answers ({"ok": true, ...} or
   goto {slide, step}       shows that slide (1-based, as the file counts them)
                            with that many click steps played
   position                 "slide" and "step" where the show stands
-  end                      ends the show
+  end                      ends the show; answered once it is over (10 s at
+                           most), so that a show started next is not ignored
   quit                     ends the show, closes LibreOffice, leaves
 Events: {"event":"moved","slide":N,"build":bool} (a click on the show window
 moved it), {"event":"ended"} (the show ended by itself), {"event":"died"}.
@@ -150,6 +151,7 @@ def cmd_start(req):
     # A private pipe: its name is the folder's, unique (KELBRIS removes the
     # socket LibreOffice leaves for it in /tmp when it is killed).
     pipe = os.path.basename(state["profile"])
+    # LibreOffice makes its pipes in /tmp, whatever TMPDIR says.
     state["pipe"] = "/tmp/OSL_PIPE_%d_%s" % (os.getuid(), pipe)
     profile_url = uno.systemPathToFileUrl(os.path.join(state["profile"], "profile"))
     # soffice stays in the bridge's process group, which KELBRIS kills on every
@@ -397,6 +399,7 @@ def cmd_show(req):
             if again is not None and now > again:
                 again = None
                 if not running(presentation):
+                    sys.stderr.write("kelbris-office-bridge: no show yet, its start asked again\n")
                     presentation.start()
             time.sleep(0.1)
     state["listener"] = make_listener()
