@@ -20,7 +20,8 @@ Requests ({"cmd": NAME, ...}) and their answers ({"ok": true, ...} or
   goto {slide, step}       shows that slide (1-based, as the file counts them)
                            with that many click steps played
   position                 "slide" and "step" where the show stands
-  end                      ends the show
+  end                      ends the show; answered once it is over (10 s at
+                           most), so that a show started next is not ignored
   quit                     ends the show, closes LibreOffice, leaves
 Events: {"event":"moved","slide":N,"build":bool} (a click on the show window
 moved it), {"event":"ended"} (the show ended by itself), {"event":"died"}.
@@ -150,6 +151,7 @@ def cmd_start(req):
     # A private pipe: its name is the folder's, unique (KELBRIS removes the
     # socket LibreOffice leaves for it in /tmp when it is killed).
     pipe = os.path.basename(state["profile"])
+    # LibreOffice makes its pipes in /tmp, whatever TMPDIR says.
     state["pipe"] = "/tmp/OSL_PIPE_%d_%s" % (os.getuid(), pipe)
     profile_url = uno.systemPathToFileUrl(os.path.join(state["profile"], "profile"))
     # soffice stays in the bridge's process group, which KELBRIS kills on every
@@ -347,10 +349,28 @@ def make_listener():
     return ShowListener()
 
 
+def running(presentation):
+    try:
+        return bool(presentation.isRunning()) or presentation.getController() is not None
+    except Exception:
+        return False
+
+
+def wait_show_gone(presentation, seconds=10):
+    """Waits (bounded) until a show that was asked to end is over."""
+    if presentation is None:
+        return
+    until = time.monotonic() + seconds
+    while running(presentation) and time.monotonic() < until:
+        time.sleep(0.1)
+
+
 def cmd_show(req):
     doc = state["doc"]
     presentation = doc.getPresentation()
-    state["presentation"] = presentation
+    previous, state["presentation"] = state["presentation"], presentation
+    if previous is not None and previous is not presentation:
+        wait_show_gone(previous)
     for name, value in (("IsFullScreen", True), ("IsAlwaysOnTop", False), ("IsEndless", False),
                         ("IsAutomatic", False), ("IsMouseVisible", True), ("StartWithNavigator", False),
                         ("Display", int(req.get("monitor", 0)))):
@@ -358,8 +378,14 @@ def cmd_show(req):
             presentation.setPropertyValue(name, value)
         except Exception:
             pass
+    # A show that was ending may still be closing: LibreOffice ignores a start
+    # meanwhile. The start is asked once more should no show come.
+    wait_show_gone(presentation)
+    timeout = float(req.get("timeout", 20))
+    started = time.monotonic()
+    deadline = started + timeout
+    again = started + max(5.0, timeout / 3)
     presentation.start()
-    deadline = time.monotonic() + float(req.get("timeout", 20))
     controller = None
     while controller is None:
         try:
@@ -367,8 +393,14 @@ def cmd_show(req):
         except Exception:
             controller = None
         if controller is None:
-            if time.monotonic() > deadline:
+            now = time.monotonic()
+            if now > deadline:
                 raise RuntimeError("o LibreOffice não iniciou a apresentação")
+            if again is not None and now > again:
+                again = None
+                if not running(presentation):
+                    sys.stderr.write("kelbris-office-bridge: no show yet, its start asked again\n")
+                    presentation.start()
             time.sleep(0.1)
     state["listener"] = make_listener()
     controller.addSlideShowListener(state["listener"])
@@ -433,6 +465,8 @@ def end_show():
 
 def cmd_end(req):
     end_show()
+    # Answered when the show is over: a show started next is not ignored.
+    wait_show_gone(state["presentation"])
     return {}
 
 

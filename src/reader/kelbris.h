@@ -109,6 +109,9 @@ struct ReaderState {
   ReadingOptions Options;
   // A key of the reader's own taken with the keys that stopped an item.
   std::int32_t PendingKey = 0;
+  // The item saying that the slides are no longer on screen, until it has been
+  // presented: the queue's clearings (a new slide, a key, the show's end) keep it.
+  std::string ScreenNotice;
 };
 ReaderState& State();
 // Tests: forget everything (releases the application and the event receiver).
@@ -126,6 +129,8 @@ void Announce(std::string_view name, std::int32_t line_ends);
 bool ChoosePresentation(std::string_view argument);
 // Presents the oldest queued item.
 void ProcessNextItem();
+// Empties the queue of items but for a screen notice not yet heard.
+void ClearItems();
 // Waits for armed speech, drops waiting keys and plays 512 samples of silence.
 void PlayLeadSilence();
 // The main loop: presents every queued item, then sleeps 100 ms pumping

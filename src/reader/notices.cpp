@@ -88,8 +88,10 @@ bool HandleDisplayLost(const std::string& name, const automation::Variant& param
   ReaderState& s = State();
   const std::string text = DisplayLostText(FirstArgument(params));
   if (s.SlideShown && !s.EndOfShow) {
-    // During the show: heard at once, then the slide goes on.
-    s.ItemQueue.push_front("MSG:" + text);
+    // During the show: heard at once, then the slide goes on; held until heard,
+    // for a new slide may come before (its handling empties the queue).
+    s.ScreenNotice = "MSG:" + text;
+    s.ItemQueue.push_front(s.ScreenNotice);
     TxCrt::PushKey(0);
   } else {
     // Before the first slide (whose arrival empties the queue): said now.

@@ -129,6 +129,12 @@ void PlayLeadSilence() {
   txwin::WaitWhileSpeechBusy();
 }
 
+void ClearItems() {
+  ReaderState& s = State();
+  s.ItemQueue.clear();
+  if (!s.ScreenNotice.empty()) s.ItemQueue.push_back(s.ScreenNotice);
+}
+
 void ProcessNextItem() {
   ReaderState& s = State();
   if (s.ItemQueue.empty()) return;
@@ -142,6 +148,11 @@ void ProcessNextItem() {
   // end of the show it asks nothing, and the end is still heard.
   if (RunShowKey(key)) return;
   platform::Trace("item", Cp1252Form(item));
+  if (!s.ScreenNotice.empty() && item == s.ScreenNotice) {
+    // Heard now: a clearing while it was being started may have queued it again.
+    s.ScreenNotice.clear();
+    std::erase(s.ItemQueue, item);
+  }
   if (tag == "SLD:") {
     if (!PlayPromptIfAny("PPNOVO")) txwin::SpeakText("Novo sláide"_cp1252);
     WriteLine(std::string(37, '-'));
@@ -216,6 +227,7 @@ void RunReader(std::string_view argument) {
   s.Options = ReadReadingOptions();
   ShowSoundProblem();
   if (ChoosePresentation(argument)) {
+    s.ScreenNotice.clear();
     s.ItemQueue.clear();
     s.BuildTexts.clear();
     s.BuildDescriptions.clear();
@@ -227,6 +239,7 @@ void RunReader(std::string_view argument) {
       StartPowerPoint();
       PresentUntilEndOfShow();
     } catch (const automation::AutomationError& e) {
+      s.ScreenNotice.clear();
       s.ItemQueue.clear();
       for (int i = 0; i < 3; ++i) txwin::Beep();
       txwin::WriteLineAndSpeak(std::string("Não foi possível abrir a apresentação: "_cp1252) + e.what());

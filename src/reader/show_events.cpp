@@ -251,14 +251,14 @@ void TMyEvent::HandleShowEvent(ComUtils::TEventDispatch& /*sender*/, automation:
   ReaderState& s = State();
   const std::string name = sink ? sink->EventName(dispId) : std::string();
   if (name == "SlideShowEnd") {
-    s.ItemQueue.clear();
+    ClearItems();
     txwin::StopSpeech();
     QueueTextLines("FIM:", "");
     s.EndOfShow = true;
   } else if (name == "SlideShowNextSlide") {
     s.BuildTexts.clear();
     s.BuildDescriptions.clear();
-    s.ItemQueue.clear();
+    ClearItems();
     TxCrt::PumpMessages();
     TxCrt::PushKey(0);
     while (txwin::SpeechBusy()) TxCrt::SleepAndPump(100);
@@ -275,7 +275,7 @@ void TMyEvent::HandleShowEvent(ComUtils::TEventDispatch& /*sender*/, automation:
     WalkSlide();
   } else if (name == "SlideShowNextBuild") {
     s.ReadingToReport = s.Options.wait_for_reading;
-    if (s.Options.builds == BuildReading::kShape && s.BuildTexts.empty()) s.ItemQueue.clear();
+    if (s.Options.builds == BuildReading::kShape && s.BuildTexts.empty()) ClearItems();
     QueueBuildStep(s.BuildIndex, true);
     ++s.BuildIndex;
   } else {

@@ -234,7 +234,7 @@ bool RunShowKey(ShowKey key) {
   if (key == kNoShowKey || s.EndOfShow || !s.PowerPointApp) return false;
   platform::Trace("show-key", std::to_string(static_cast<int>(key)));
   // The slide's reading does not resume after the answer.
-  s.ItemQueue.clear();
+  ClearItems();
   switch (key) {
     case kNotesKey: QueueNotes(); break;
     case kWhereKey: QueueWhere(); break;

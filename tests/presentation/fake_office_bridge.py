@@ -10,6 +10,7 @@ $FAKE_BRIDGE_LOG (its pid and the scratch folder it was given first) and misbeha
   flood           answers start with a line beyond any bound
   click           after show, a click on the show window moves it (slide 2)
   ended           after show, the show ends by itself
+  died            after show, LibreOffice dies (the bridge stays)
 """
 import json
 import os
@@ -59,5 +60,7 @@ for line in sys.stdin:
         say({"event": "moved", "slide": 2, "build": False})
     if cmd == "show" and mode == "ended":
         say({"event": "ended"})
+    if cmd == "show" and mode == "died":
+        say({"event": "died"})
     if cmd == "quit":
         break

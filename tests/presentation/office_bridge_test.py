@@ -12,6 +12,11 @@ Xvfb whose screen is read from its frame buffer file (-fbdir, XWD format):
 - KELBRIS itself with --mostrar: it reads the same items as without, goes on
   reading when soffice is killed mid-show (and says so), and leaves nothing.
 Exit 77 (skipped) when Xvfb, LibreOffice or its Python UNO is missing.
+
+The run is hermetic, for other runs may show slides on the same machine: KELBRIS
+and the bridge run with a private TMPDIR (where their LibreOffice profiles go),
+and only processes that carry this run's marker in their environment are looked
+at or killed.
 """
 import argparse
 import json
@@ -23,10 +28,16 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zipfile
 
 failures = []
+
+# This run's marker (in the environment of everything it starts), its private
+# temporary folder, and the names of the LibreOffice profiles seen there.
+MARKER = "KELBRIS_OFFICE_TEST_RUN"
+run = {"id": "%d-%d" % (os.getpid(), time.time_ns()), "tmp": None, "profiles": set(), "watching": False}
 
 
 def check(condition, what):
@@ -51,17 +62,46 @@ def group_processes(group):
     return found
 
 
+def of_this_run(pid):
+    """Whether a process carries this run's marker in its environment."""
+    try:
+        environ = open("/proc/%d/environ" % pid, "rb").read().split(b"\0")
+    except OSError:
+        return False
+    return ("%s=%s" % (MARKER, run["id"])).encode() in environ
+
+
 def processes_with(text):
+    """Live processes of this run whose command line holds `text`."""
     found = []
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
                 cmd = open("/proc/%s/cmdline" % entry, "rb").read().replace(b"\0", b" ").decode(errors="replace")
+                state = open("/proc/%s/stat" % entry).read()
             except OSError:
                 continue
-            if text in cmd:
+            if text in cmd and state[state.rfind(")") + 2] not in "ZX" and of_this_run(int(entry)):
                 found.append(int(entry))
     return found
+
+
+def watch_profiles():
+    """Notes the names of the profiles made in the run's folder (their pipes in
+    /tmp are named after them), while the run lasts."""
+    while run["watching"]:
+        try:
+            run["profiles"].update(n for n in os.listdir(run["tmp"]) if n.startswith("kelbris-show-"))
+        except OSError:
+            pass
+        time.sleep(0.05)
+
+
+def leftovers():
+    """Profiles of the run, and the pipes named after them, still there."""
+    names = [n for n in os.listdir(run["tmp"]) if n.startswith("kelbris-show-")]
+    pipes = ["/tmp/OSL_PIPE_%d_%s" % (os.getuid(), n) for n in run["profiles"]]
+    return names + [p for p in pipes if os.path.lexists(p)]
 
 
 def wait_for(condition, seconds):
@@ -168,7 +208,7 @@ def bridge_on_screen(args, env, screen):
     check(shown["ok"], "its show starts (%r)" % shown)
     if screen.process.poll() is not None:
         print("Xvfb ended (%s): %s" % (screen.process.poll(), open(os.path.join(screen.dir, "log")).read()[-2000:]))
-    wait_for(lambda: False, 1.5)
+    wait_for(lambda: screen.lit_share() > 0.5, 20)
     first = screen.lit_share()
     check(first > 0.5, "the shown slide is not black (%.0f%% lit)" % (first * 100))
     before = screen.pixels()[3]
@@ -184,7 +224,8 @@ def bridge_on_screen(args, env, screen):
     check(opened["ok"] and len(slides) == 48, "a deck with hidden slides and builds opens")
     check([i + 1 for i, s in enumerate(slides) if s["hidden"]] == [13, 48], "its hidden slides are told")
     check(slides[7]["clicks"] == 7, "the build steps of a slide are counted (%d)" % slides[7]["clicks"])
-    check(bridge.request(cmd="show", monitor=0)["ok"], "its show starts")
+    shown = bridge.request(cmd="show", monitor=0)
+    check(shown["ok"], "its show starts (%r)" % shown)
     bridge.request(cmd="goto", slide=8, step=3)
     check(bridge.request(cmd="position") == {"ok": True, "slide": 8, "step": 3}, "three build steps are played")
     bridge.request(cmd="goto", slide=8, step=1)
@@ -195,7 +236,7 @@ def bridge_on_screen(args, env, screen):
     check(bridge.request(cmd="position")["step"] == 7, "steps beyond the slide's are not played")
     bridge.request(cmd="goto", slide=14, step=0)
     check(bridge.request(cmd="position")["slide"] == 14, "the slide after a hidden one")
-    time.sleep(2.5)
+    time.sleep(2.5)  # the time the show is watched for a move of its own
     check(bridge.request(cmd="position")["slide"] == 14 and not bridge.events,
           "the show does not move by itself")
 
@@ -208,7 +249,7 @@ def bridge_on_screen(args, env, screen):
     check(died == {"event": "died"}, "the bridge tells that LibreOffice died (%r)" % died)
     bridge.process.stdin.close()  # what KELBRIS does when it gives up the bridge
     check(wait_for(lambda: not group_processes(group), 10), "nothing is left running")
-    check(not [p for p in processes_with("kelbris-show-%d-" % group)], "no soffice of the bridge's is left")
+    check(wait_for(lambda: not processes_with("kelbris-show-"), 10), "no soffice of the bridge's is left")
 
 
 def bridge_on_screen_then_clean(args, env, screen):
@@ -272,11 +313,12 @@ def read_with_kelbris(args, env, deck, show, kill_office_at=None):
     while reader.poll() is None and time.monotonic() < until:
         if kill_office_at and not killed and os.path.exists(trace):
             if open(trace, encoding="utf-8", errors="replace").read().count("item SLD:") >= kill_office_at:
-                office = [p for p in processes_with("soffice.bin") if p in group_processes(os.getpgid(p))
-                          and "kelbris-show-" in open("/proc/%d/cmdline" % p, "rb").read().decode(errors="replace")
-                          and any(q for q in processes_with("kelbris-office-bridge") if os.getpgid(q) == os.getpgid(p))]
+                office = processes_with("soffice.bin")
                 for pid in office:
-                    os.kill(pid, signal.SIGKILL)
+                    try:
+                        os.kill(pid, signal.SIGKILL)
+                    except OSError:
+                        pass
                 killed = bool(office)
         time.sleep(0.1)
     if reader.poll() is None:
@@ -294,17 +336,23 @@ def kelbris_ended_mid_show(args, env, deck):
     """KELBRIS ended by a signal while LibreOffice shows: nothing is left."""
     for sig in (signal.SIGTERM, signal.SIGKILL):
         bridges_before = processes_with("kelbris-office-bridge")
+        work = tempfile.mkdtemp(prefix="kelbris-mostrar-")
+        trace = os.path.join(work, "trace")
         reader = subprocess.Popen([args.kelbris, "--audio", "null", "--mostrar", deck], stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
-                                  start_new_session=True)
-        showing = wait_for(lambda: processes_with("kelbris-show-"), 60)
-        time.sleep(1)
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                  env=dict(env, TALIXA_TRACE=trace), start_new_session=True)
+        # The show is on screen once the first slide is read (it is mirrored first).
+        wait_for(lambda: os.path.exists(trace) and "item SLD:" in open(trace, errors="replace").read(), 60)
+        showing = bool(processes_with("soffice.bin"))
         os.kill(reader.pid, sig)
         reader.wait(20)
         check(showing and wait_for(lambda: not processes_with("kelbris-show-") and
                                    not [p for p in processes_with("kelbris-office-bridge") if p not in bridges_before],
                                    15),
               "KELBRIS ended by %s during the show leaves nothing running" % signal.Signals(sig).name)
+        shutil.rmtree(work, ignore_errors=True)
+    left = leftovers()
+    check(not left, "and no profile nor pipe of LibreOffice (%r)" % left)
 
 
 def kelbris_on_screen(args, env):
@@ -323,8 +371,8 @@ def kelbris_on_screen(args, env):
           "and reads on to the end, every slide (%d items)" % len(alone))
     check(wait_for(lambda: not [p for p in processes_with("kelbris-office-bridge") if p not in bridges_before]
                    and not processes_with("kelbris-show-"), 10), "no bridge nor soffice left running")
-    check(not [n for n in os.listdir(tempfile.gettempdir()) + os.listdir("/tmp") if "kelbris-show-" in n],
-          "no profile nor pipe of LibreOffice left")
+    left = leftovers()
+    check(run["profiles"] and not left, "no profile nor pipe of LibreOffice left (%r)" % left)
     kelbris_ended_mid_show(args, env, deck)
     shutil.rmtree(work, ignore_errors=True)
 
@@ -343,14 +391,28 @@ def main():
     except ImportError:
         print("skipped: python3-uno is not installed")
         return 77
+    run["tmp"] = tempfile.mkdtemp(prefix="kelbris-office-test-")
     screen = Screen()
-    env = dict(os.environ, DISPLAY=screen.display)
+    env = dict(os.environ, DISPLAY=screen.display, TMPDIR=run["tmp"])
+    env[MARKER] = run["id"]
     env.pop("WAYLAND_DISPLAY", None)
+    run["watching"] = True
+    watcher = threading.Thread(target=watch_profiles, daemon=True)
+    watcher.start()
     try:
         bridge_on_screen_then_clean(args, env, screen)
         kelbris_on_screen(args, env)
     finally:
+        run["watching"] = False
+        watcher.join()
         screen.close()
+        # Whatever failed, nothing of this run is left running.
+        for pid in processes_with(""):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        shutil.rmtree(run["tmp"], ignore_errors=True)
     print("%d failed" % len(failures) if failures else "all passed")
     return 1 if failures else 0
 

@@ -197,5 +197,50 @@ TEST_F(NoticeTest, AScreenLostIsSaidWhateverTheNotices) {
   presentation::RegisterPresentationApplication();
 }
 
+// LibreOffice dies while a slide is read, and the next slide comes before the
+// notice is heard (its handling empties the queue): the notice is kept, heard
+// first and once.
+TEST_F(NoticeTest, AScreenLostIsHeardOnceThoughTheNextSlideComesFirst) {
+  const std::string file = presentation_test::Write(decks_, "dois.pptx", TwoSlides());
+  presentation::OfficeShowOptions options;
+  options.bridge = std::string(KELBRIS_SOURCE_DIR) + "/tests/presentation/fake_office_bridge.py";
+  options.answer_timeout_ms = 2000;
+  presentation::RegisterOfficeApplication(options);
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display != nullptr ? display : "";
+  ::setenv("FAKE_BRIDGE_LOG", decks_.File("bridge.log").c_str(), 1);
+  ::setenv("DISPLAY", ":kelbris-test", 1);
+  ::setenv("FAKE_BRIDGE_MODE", "died", 1);
+  const std::string message = "MSG:O LibreOffice parou; a leitura continua sem mostrar os sláides";
+  const auto queued = [] {
+    Lines lines;
+    for (const std::string& item : Queue()) lines.push_back(platform::Cp1252ToUtf8(item));
+    return lines;
+  };
+  Start(file, false);
+  // The bridge's events are looked at between commands: the death is told.
+  for (int i = 0; i < 50 && (queued().empty() || queued().front() != message); ++i) TxCrt::SleepAndPump(100);
+  EXPECT_EQ(queued(), (Lines{message, "SLD:", "TIT:", "TXT:Um"}));
+  while (TxCrt::KeyWaiting()) TxCrt::TakeKey();
+  Key(console::VK_RIGHT);
+  TxCrt::PumpMessages();
+  EXPECT_EQ(queued(), (Lines{message, "SLD:", "TIT:", "TXT:Dois"}));
+  while (TxCrt::KeyWaiting()) TxCrt::TakeKey();
+  Heard();
+  while (!Queue().empty()) kelbris::ProcessNextItem();
+  std::string heard;
+  for (const std::string& line : Heard()) heard += line + "\n";
+  const std::string said = "speak O LibreOffice parou";
+  const std::size_t first = heard.find(said);
+  EXPECT_NE(first, std::string::npos) << heard;
+  EXPECT_EQ(heard.find(said, first + 1), std::string::npos) << heard;
+  EXPECT_LT(first, heard.find("Dois")) << heard;
+  kelbris::QuitPowerPoint();
+  ::unsetenv("FAKE_BRIDGE_MODE");
+  if (saved.empty()) ::unsetenv("DISPLAY");
+  else ::setenv("DISPLAY", saved.c_str(), 1);
+  presentation::RegisterPresentationApplication();
+}
+
 }  // namespace
 }  // namespace reader_test
