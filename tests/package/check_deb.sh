@@ -71,6 +71,7 @@ for p in speech-dispatcher libreoffice; do
 done
 grep -q 'speech-dispatcher' <<<"$(field Recommends)" || fail "Recommends lacks speech-dispatcher"
 grep -q 'libespeak-ng1' <<<"$(field Recommends)" || fail "Recommends lacks libespeak-ng1"
+grep -q 'fonts-dejavu-core' <<<"$(field Recommends)" || fail "Recommends lacks fonts-dejavu-core (the window's fallback font)"
 grep -q 'libreoffice-impress' <<<"$(field Suggests)" || fail "Suggests lacks libreoffice-impress"
 grep -q 'python3-uno' <<<"$(field Suggests)" || fail "Suggests lacks python3-uno (the slides shown with LibreOffice)"
 
