@@ -379,12 +379,15 @@ def cmd_show(req):
         except Exception:
             pass
     # A show that was ending may still be closing: LibreOffice ignores a start
-    # meanwhile. The start is asked once more should no show come.
+    # meanwhile. Right after a load, LibreOffice also drops a start now and then,
+    # or leaves a show that runs without ever giving its controller: every few
+    # seconds without a controller, such a show is ended and the start asked again.
     wait_show_gone(presentation)
     timeout = float(req.get("timeout", 20))
     started = time.monotonic()
     deadline = started + timeout
-    again = started + max(5.0, timeout / 3)
+    retry_every = 4.0
+    again = started + retry_every
     presentation.start()
     controller = None
     while controller is None:
@@ -396,11 +399,16 @@ def cmd_show(req):
             now = time.monotonic()
             if now > deadline:
                 raise RuntimeError("o LibreOffice não iniciou a apresentação")
-            if again is not None and now > again:
-                again = None
-                if not running(presentation):
-                    sys.stderr.write("kelbris-office-bridge: no show yet, its start asked again\n")
-                    presentation.start()
+            if now > again and deadline - now > 1.0:
+                again = now + retry_every
+                sys.stderr.write("kelbris-office-bridge: no show yet, its start asked again\n")
+                if running(presentation):
+                    try:
+                        presentation.end()
+                    except Exception:
+                        pass
+                    wait_show_gone(presentation, seconds=2)
+                presentation.start()
             time.sleep(0.1)
     state["listener"] = make_listener()
     controller.addSlideShowListener(state["listener"])
