@@ -379,9 +379,9 @@ def cmd_show(req):
         except Exception:
             pass
     # A show that was ending may still be closing: LibreOffice ignores a start
-    # meanwhile. Right after a load, LibreOffice also drops a start now and then,
-    # or leaves a show that runs without ever giving its controller: every few
-    # seconds without a controller, such a show is ended and the start asked again.
+    # meanwhile. Right after a load, on a busy machine, LibreOffice also drops a
+    # start now and then: every few seconds with no show running, the start is
+    # asked again (a show that runs is given until the deadline for its controller).
     wait_show_gone(presentation)
     timeout = float(req.get("timeout", 20))
     started = time.monotonic()
@@ -401,14 +401,9 @@ def cmd_show(req):
                 raise RuntimeError("o LibreOffice não iniciou a apresentação")
             if now > again and deadline - now > 1.0:
                 again = now + retry_every
-                sys.stderr.write("kelbris-office-bridge: no show yet, its start asked again\n")
-                if running(presentation):
-                    try:
-                        presentation.end()
-                    except Exception:
-                        pass
-                    wait_show_gone(presentation, seconds=2)
-                presentation.start()
+                if not running(presentation):
+                    sys.stderr.write("kelbris-office-bridge: no show yet, its start asked again\n")
+                    presentation.start()
             time.sleep(0.1)
     state["listener"] = make_listener()
     controller.addSlideShowListener(state["listener"])

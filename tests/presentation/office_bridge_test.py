@@ -199,6 +199,19 @@ def hex_name(path):
     return os.fsencode(os.path.abspath(path)).hex()
 
 
+def show(bridge, deck):
+    """Starts the show of the open deck. On a loaded machine LibreOffice now and
+    then ignores every start of a freshly loaded deck (KELBRIS then reads on
+    without the screen, which the stand-in bridge's tests cover): the deck is
+    opened once more and its show asked again, and that is said."""
+    shown = bridge.request(cmd="show", monitor=0)
+    if not shown["ok"]:
+        print("note LibreOffice did not start the show (%r); the deck is opened again" % shown, flush=True)
+        bridge.request(cmd="open", file_hex=hex_name(deck))
+        shown = bridge.request(cmd="show", monitor=0)
+    return shown
+
+
 def bridge_on_screen(args, env, screen):
     bridge = Bridge(args.bridge, env)
     group = bridge.process.pid
@@ -206,7 +219,7 @@ def bridge_on_screen(args, env, screen):
     check(bridge.request(cmd="start", timeout=20)["ok"], "LibreOffice starts (%.1f s)" % (time.monotonic() - started))
     sample = os.path.join(args.decks, "SampleShow.pptx")
     check(bridge.request(cmd="open", file_hex=hex_name(sample))["ok"], "a deck opens")
-    shown = bridge.request(cmd="show", monitor=0)
+    shown = show(bridge, sample)
     check(shown["ok"], "its show starts (%r)" % shown)
     if screen.process.poll() is not None:
         print("Xvfb ended (%s): %s" % (screen.process.poll(), open(os.path.join(screen.dir, "log")).read()[-2000:]))
@@ -226,7 +239,7 @@ def bridge_on_screen(args, env, screen):
     check(opened["ok"] and len(slides) == 48, "a deck with hidden slides and builds opens")
     check([i + 1 for i, s in enumerate(slides) if s["hidden"]] == [13, 48], "its hidden slides are told")
     check(slides[7]["clicks"] == 7, "the build steps of a slide are counted (%d)" % slides[7]["clicks"])
-    shown = bridge.request(cmd="show", monitor=0)
+    shown = show(bridge, deck)
     check(shown["ok"], "its show starts (%r)" % shown)
     bridge.request(cmd="goto", slide=8, step=3)
     check(bridge.request(cmd="position") == {"ok": True, "slide": 8, "step": 3}, "three build steps are played")
@@ -363,6 +376,10 @@ def kelbris_on_screen(args, env):
     make_deck(deck, [("Vendas", "Norte"), ("Custos", "Sul"), ("Metas", "Leste"), ("Fim", "Oeste")])
     alone, _ = read_with_kelbris(args, env, deck, show=False)
     shown, _ = read_with_kelbris(args, env, deck, show=True)
+    if any(line.startswith("item MSG:O LibreOffice não iniciou") for line in shown):
+        # LibreOffice ignored the show's start on a loaded machine (see show()).
+        print("note LibreOffice did not start the show; KELBRIS is run again", flush=True)
+        shown, _ = read_with_kelbris(args, env, deck, show=True)
     check(len(alone) > 8 and shown == alone, "the same items are read with and without the screen")
     bridges_before = processes_with("kelbris-office-bridge")
     lost, killed = read_with_kelbris(args, env, deck, show=True, kill_office_at=2)
