@@ -1,6 +1,7 @@
 // Console back-ends by name, and the choice among them.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "console/console_backend.h"
@@ -41,6 +42,16 @@ std::string ProgramBackendName(const std::string& requested) {
   if (requested == "terminal" || requested == "window") return requested;
   if (requested.empty() && isatty(0) && isatty(1)) return "terminal";
   return "headless,echo";
+}
+
+std::string ProgramBackendFromCommandLine(const platform::ProgramSpec& program, const platform::CommandLine& line) {
+  std::string error;
+  const std::string requested = RequestedBackend(line.Value("--console"), error);
+  if (!error.empty()) {
+    if (line.Has("--console")) platform::ExitWithUsageError(program, error);
+    std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
+  }
+  return ProgramBackendName(requested);
 }
 
 }  // namespace console

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/term_caps.h"
+#include "platform/command_line.h"
 
 namespace TxCrt {
 struct VideoSettings;
@@ -98,5 +99,9 @@ std::string RequestedBackend(const std::string& option, std::string& error);
 // "headless,echo"), else "terminal" when standard input and output are
 // terminals, else "headless,echo", so that a window opens only when asked for.
 std::string ProgramBackendName(const std::string& requested);
+// A program's choice, from its command line's --console: the name for
+// ProgramBackendName's rule. An unknown --console ends the program as a usage
+// error; an unknown TALIXA_CONSOLE is told on standard error and ignored.
+std::string ProgramBackendFromCommandLine(const platform::ProgramSpec& program, const platform::CommandLine& line);
 
 }  // namespace console

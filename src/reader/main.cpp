@@ -5,7 +5,6 @@
 //   kelbris --verificar [--formato texto|json] [--] arquivo
 //   kelbris --exportar SAIDA.wav [--] arquivo
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -101,13 +100,7 @@ int main(int argc, char** argv) {
   if (line.Has("--exportar")) kelbris::RunExport(kProgram, line, presentation::RegisterPresentationApplication);
   // The console asked for; else the terminal, or without one a headless console
   // that shows its screen at the end. A window opens only when asked for.
-  std::string console_error;
-  const std::string console_name = console::RequestedBackend(line.Value("--console"), console_error);
-  if (!console_error.empty()) {
-    if (line.Has("--console")) platform::ExitWithUsageError(kProgram, console_error);
-    std::fprintf(stderr, "%s: %s\n", kProgram.name, console_error.c_str());
-  }
-  TxCrt::StartConsoleUnit(console::ProgramBackendName(console_name).c_str());
+  TxCrt::StartConsoleUnit(console::ProgramBackendFromCommandLine(kProgram, line).c_str());
   // Units start in dependency order and end in reverse: the console (and the
   // message queue) first, then the sound device and the wave unit on it.
   txwav::StartSoundUnits(audio.c_str());
