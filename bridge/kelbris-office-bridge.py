@@ -11,7 +11,8 @@ its standard input ends, however KELBRIS ended.
 Requests ({"cmd": NAME, ...}) and their answers ({"ok": true, ...} or
 {"ok": false, "error": TEXT}):
   start {timeout}          soffice up and connected; "reason": "missing" in a
-                           failed answer when LibreOffice or its UNO is absent
+                           failed answer when LibreOffice or its UNO is absent,
+                           "screen" when the display does not answer
   open {file_hex, texts}   loads the deck (its name as hexadecimal bytes);
                            answers "slides": [{hidden, clicks, change,
                            duration}] as LibreOffice reads them, with "title"
@@ -31,6 +32,7 @@ import os
 import queue
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -136,6 +138,39 @@ class Missing(Exception):
     """LibreOffice, or its Python UNO, is not installed."""
 
 
+class NoScreen(Exception):
+    """The display the show would go to does not answer."""
+
+
+def display_answers():
+    """Whether the X display in DISPLAY accepts a connection. Without one
+    LibreOffice does not fail: it falls back to drawing nowhere, opens decks
+    and never starts a show, so the display is tried first. A Wayland session
+    is taken as it is."""
+    if os.environ.get("WAYLAND_DISPLAY"):
+        return True
+    host, _, rest = os.environ.get("DISPLAY", "").rpartition(":")
+    number = rest.split(".")[0]
+    if not number.isdigit():
+        return False
+    if host in ("", "unix") or host.endswith("/unix"):
+        # The abstract socket first (what Xvfb and Xorg listen on by default).
+        for address in ("\0/tmp/.X11-unix/X" + number, "/tmp/.X11-unix/X" + number):
+            try:
+                with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+                    s.settimeout(2)
+                    s.connect(address)
+                return True
+            except OSError:
+                pass
+        return False
+    try:
+        socket.create_connection((host, 6000 + int(number)), timeout=2).close()
+        return True
+    except (OSError, ValueError):
+        return False
+
+
 def cmd_start(req):
     office = shutil.which(req.get("office") or "soffice")
     if office is None:
@@ -144,6 +179,8 @@ def cmd_start(req):
         import uno  # noqa: F401
     except ImportError as e:
         raise Missing(str(e))
+    if not display_answers():
+        raise NoScreen("a tela %r não responde" % os.environ.get("DISPLAY", ""))
     state["focus"] = active_window()
     # The folder KELBRIS made for us (it removes it whatever becomes of us), or one of our own.
     scratch = sys.argv[1] if len(sys.argv) > 1 and os.path.isdir(sys.argv[1]) else None
@@ -588,6 +625,8 @@ def main():
             answer = {"ok": False, "error": str(e) or type(e).__name__}
             if isinstance(e, Missing):
                 answer["reason"] = "missing"
+            elif isinstance(e, NoScreen):
+                answer["reason"] = "screen"
             name = None if not isinstance(locals().get("req"), dict) else req.get("cmd")
         write(answer)
         if name == "quit":

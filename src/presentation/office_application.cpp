@@ -85,7 +85,8 @@ class Mirror : public std::enable_shared_from_this<Mirror> {
     const auto started = bridge_.Request("{\"cmd\":\"start\",\"timeout\":" + std::to_string(start_s) + "}",
                                          options_.start_timeout_ms + 5000, true);
     if (!started || !started->Truth("ok")) {
-      return Lost(started && started->Text("reason") == "missing" ? kDisplayMissing : kDisplayNotStarted);
+      const std::string reason = started ? started->Text("reason") : std::string();
+      return Lost(reason == "missing" ? kDisplayMissing : reason == "screen" ? kDisplayNone : kDisplayNotStarted);
     }
     const std::string file = Get(presentation, "FullName").AsText();
     const auto opened = bridge_.Request("{\"cmd\":\"open\",\"file_hex\":\"" + office::Hex(file) + "\"}",

@@ -5,6 +5,7 @@ $FAKE_BRIDGE_LOG (its pid and the scratch folder it was given first) and misbeha
   ok              answers everything
   missing         start fails: LibreOffice is not installed
   nostart         start fails
+  noscreen        start fails: the display does not answer
   stall-goto      never answers the second goto
   die-goto        exits at the second goto
   flood           answers start with a line beyond any bound
@@ -40,6 +41,9 @@ for line in sys.stdin:
         log.write(cmd + "\n")
     if cmd == "start" and mode == "missing":
         say({"ok": False, "error": "soffice not found", "reason": "missing"})
+        continue
+    if cmd == "start" and mode == "noscreen":
+        say({"ok": False, "error": "the display does not answer", "reason": "screen"})
         continue
     if cmd == "start" and mode == "nostart":
         say({"ok": False, "error": "did not start"})

@@ -168,6 +168,9 @@ TEST_F(OfficeApplication, TheShowGoesOnWhereItStandsWhenTheScreenIsLost) {
       {"nostart", {"PresentationOpen after start", "SlideShowDisplayLost 3 after start",
                    "SlideShowBegin after start", "SlideShowNextSlide after start",
                    "SlideShowNextSlide after start"}},
+      {"noscreen", {"PresentationOpen after start", "SlideShowDisplayLost 1 after start",
+                    "SlideShowBegin after start", "SlideShowNextSlide after start",
+                    "SlideShowNextSlide after start"}},
       // A bridge that answers nonsense beyond the bounds is given up at once.
       {"flood", {"PresentationOpen after start", "SlideShowDisplayLost 3 after start",
                  "SlideShowBegin after start", "SlideShowNextSlide after start",

@@ -11,6 +11,7 @@ Xvfb whose screen is read from its frame buffer file (-fbdir, XWD format):
   slides are told and never shown; build steps are played as asked and bounded
   by the slide's; the show does not move by itself (KELBRIS times it);
 - soffice killed mid-show: the bridge says so, and nothing is left running;
+- a display that does not answer: the bridge says so before starting soffice;
 - KELBRIS itself with --mostrar: it reads the same items as without, goes on
   reading when soffice is killed mid-show (and says so), and leaves nothing.
 Exit 77 (skipped) when Xvfb, LibreOffice or its Python UNO is missing.
@@ -127,9 +128,19 @@ class Screen:
             stderr=open(os.path.join(self.dir, "log"), "w"),
             start_new_session=True)
         os.close(write)
-        ready, _, _ = select.select([read], [], [], 15)
-        number = os.read(read, 64).decode().strip() if ready else ""
+        # The server writes its number and then a newline, in two writes: the
+        # pipe stays open until the newline, for a server whose second write
+        # finds the pipe closed dies at once.
+        said = b""
+        until = time.monotonic() + 15
+        while not said.endswith(b"\n") and time.monotonic() < until:
+            ready, _, _ = select.select([read], [], [], until - time.monotonic())
+            chunk = os.read(read, 64) if ready else b""
+            if not chunk:
+                break
+            said += chunk
         os.close(read)
+        number = said.decode().strip() if said.endswith(b"\n") else ""
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
@@ -212,7 +223,22 @@ def show(bridge, deck):
     return shown
 
 
+def bridge_without_screen(args, env):
+    """A display that went away: the bridge says so at once, instead of a
+    LibreOffice that opens decks and never shows them."""
+    gone = Screen()
+    gone.close()
+    bridge = Bridge(args.bridge, dict(env, DISPLAY=gone.display))
+    started = time.monotonic()
+    answer = bridge.request(cmd="start", timeout=20)
+    check(answer.get("reason") == "screen" and time.monotonic() - started < 5,
+          "a display that does not answer is told at once (%r)" % answer)
+    bridge.process.stdin.close()
+    bridge.process.wait(10)
+
+
 def bridge_on_screen(args, env, screen):
+    bridge_without_screen(args, env)
     bridge = Bridge(args.bridge, env)
     group = bridge.process.pid
     started = time.monotonic()
