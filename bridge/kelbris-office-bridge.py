@@ -416,9 +416,9 @@ def cmd_show(req):
         except Exception:
             pass
     # A show that was ending may still be closing: LibreOffice ignores a start
-    # meanwhile. Right after a load, on a busy machine, LibreOffice also drops a
-    # start now and then: every few seconds with no show running, the start is
-    # asked again (a show that runs is given until the deadline for its controller).
+    # meanwhile. Should a start be dropped all the same, it is asked again every
+    # few seconds while no show runs (a show that runs is given until the
+    # deadline for its controller).
     wait_show_gone(presentation)
     timeout = float(req.get("timeout", 20))
     started = time.monotonic()

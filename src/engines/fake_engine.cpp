@@ -18,6 +18,10 @@ void FakeSpeak(const std::string& text) {
   FakeEngine().calls.push_back("speak " + text);
   FakeEngine().spoken.push_back(text);
 }
+void FakeSpeakAsWritten(const std::string& text) {
+  FakeEngine().calls.push_back("speak-as-written " + text);
+  FakeEngine().spoken.push_back(text);
+}
 bool FakeBusy(std::uint8_t mode) {
   FakeEngineLog& log = FakeEngine();
   log.calls.push_back("busy " + std::to_string(mode));
@@ -33,7 +37,9 @@ void FakeSilence() { FakeEngine().calls.push_back("silence"); }
 bool FakeFailed() { return FakeEngine().failed; }
 
 constexpr Engine kFake = {FakeStart, FakeClose, FakeSpeak, FakeBusy, FakeSilence, FakeFailed, FakeSpeakUnicode};
-constexpr Engine kFakeCp1252Only = {FakeStart, FakeClose, FakeSpeak, FakeBusy, FakeSilence, FakeFailed};
+// Like Marela, the engine that takes CP1252 only is the one that rewrites text.
+constexpr Engine kFakeCp1252Only = {FakeStart, FakeClose, FakeSpeak, FakeBusy,          FakeSilence,
+                                    FakeFailed, nullptr,  nullptr,   FakeSpeakAsWritten};
 
 }  // namespace
 

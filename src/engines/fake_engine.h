@@ -11,7 +11,8 @@
 namespace txsapglb {
 
 struct FakeEngineLog {
-  // "start 1,2,3,file", "speak TEXT", "speak-unicode UTF8", "busy 0", "silence", "close"
+  // "start 1,2,3,file", "speak TEXT", "speak-unicode UTF8", "speak-as-written TEXT",
+  // "busy 0", "silence", "close"
   std::vector<std::string> calls;
   std::vector<std::string> spoken;
   bool start_result = true;
@@ -23,7 +24,8 @@ struct FakeEngineLog {
 // The fake's log (one fake for the whole program).
 FakeEngineLog& FakeEngine();
 // Plugs the fake in for a kind and clears its log; `unicode`: it takes UTF-8
-// text too (as the SAPI engines do), else CP1252 only (as Marela).
+// text too (as the SAPI engines do), else CP1252 only and with its own
+// as-written operation (as Marela).
 void InstallFakeEngine(EngineKind kind, bool unicode = true);
 
 }  // namespace txsapglb

@@ -56,6 +56,12 @@ void EngineSpeak(const std::string& cp1252_text) {
   if (const Engine* e = Chosen(); e && e->speak) e->speak(cp1252_text);
 }
 
+void EngineSpeakAsWritten(const std::string& cp1252_text) {
+  const Engine* e = Chosen();
+  if (e && e->speak_as_written) e->speak_as_written(cp1252_text);
+  else EngineSpeak(cp1252_text);
+}
+
 bool EngineTakesUnicode() {
   const Engine* e = Chosen();
   return e && e->speak_unicode;

@@ -36,6 +36,10 @@ struct Engine {
   // Why the last start failed, to be told to the user (CP1252); nullptr or an
   // empty text: a failed start falls back to the built-in voice without a word.
   const std::string& (*failure_reason)() = nullptr;
+  // Speaks a text as the person typed or reviews it, with none of the engine's
+  // own rewriting of numbers, money and abbreviations; nullptr: an engine that
+  // rewrites nothing, and `speak` is used.
+  void (*speak_as_written)(const std::string& cp1252_text) = nullptr;
 };
 
 // Plugs an engine in for a kind (nullptr: not available again).
@@ -50,6 +54,8 @@ bool EngineStart(std::int32_t voice, std::int32_t rate, std::int32_t pitch, std:
                  const std::string& output_file);
 void EngineClose();
 void EngineSpeak(const std::string& cp1252_text);
+// The line editor's and the screen review's text: as typed, not rewritten.
+void EngineSpeakAsWritten(const std::string& cp1252_text);
 // True when the chosen engine takes UTF-8 text (the SAPI engines; not Marela).
 bool EngineTakesUnicode();
 // Hands a UTF-8 text to the chosen engine as it is; nothing when it takes CP1252 only.

@@ -111,7 +111,8 @@ void SpeakEitherForm(std::string_view text, std::string_view utf8_text, Reading 
         txsapglb::EngineSpeakUnicode(std::string(utf8_text));
       } else {
         platform::Trace("engine", text);
-        txsapglb::EngineSpeak(s.engine_text);
+        if (reading == Reading::kAsWritten) txsapglb::EngineSpeakAsWritten(s.engine_text);
+        else txsapglb::EngineSpeak(s.engine_text);
       }
       s.wait_armed = true;
       DropFailedEngine();  // speaks this text with the built-in voice if the engine gave up on it

@@ -249,12 +249,15 @@ TEST(Normaliza, AbbreviationsOfTheVoiceFile) {
       {"Dra. Ana", "doutora Ana"},
       {"Profa. Maria", "professora Maria"},
       {"pág. 3", "página 3"},
-      {"etc.", "et cétera"},
+      {"etc.", "et cétera."},  // the end of the line: the dot is the full stop too
+      {"frutas, legumes etc. ", "frutas, legumes et cétera. "},
+      {"etc.\nfim", "et cétera.\nfim"},
+      {"etc. e mais", "et cétera e mais"},
       {"Av. Paulista", "avenida Paulista"},
       {"Obs. importante", "observação importante"},
       {"tel. 3333-4444", "telefone 3333-4444"},
       {"fig. 2", "figura 2"},
-      {"jan. e fev.", "janeiro e fevereiro"},
+      {"jan. e fev.", "janeiro e fevereiro."},
       {"Sr.Silva", "Sr.Silva"},  // no break after the dot
       {"o Sr", "o Sr"},          // no dot
       {"casa.", "casa."},

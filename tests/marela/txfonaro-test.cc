@@ -9,6 +9,8 @@
 
 #include "console/txcrt.h"
 #include "engines/marela/mbrola.h"
+#include "engines/marela/uttsEtapas.h"
+#include "engines/marela/uttsMarela.h"
 #include "engines/txsapglb.h"
 #include "marela/marela_fixture.h"
 
@@ -147,6 +149,34 @@ TEST_F(TxfonaroTest, TheSelectorStartsMarelaForType3) {
   txsapglb::EngineClose();
   EXPECT_EQ(fake.Calls("close_MBR"), 1);
   EXPECT_FALSE(mbrola::MbrolaBound());
+}
+
+// The line editor's and the screen review's text reaches Marela as typed:
+// "R$ 12,50" is not read as money there, while a slide's line is.
+TEST_F(TxfonaroTest, TextAsWrittenIsNotNormalised) {
+  StartUnit();
+  ASSERT_TRUE(txsapglb::EngineStart(1, 0, 0, 3, "")) << txfonaro::MarelaError();
+  ASSERT_TRUE(uttsMarela::Normalizing());
+  constexpr char kLine[] = "R$ 12,50 em 21/03/2026.";
+  const auto lines_of = [&](uttsEtapas::Normalization n) {
+    std::vector<std::string> expected;
+    const uttsEtapas::Lines lines = uttsEtapas::TextToSynthesizerLines(kLine, uttsMarela::DurationFactor(),
+                                                                       uttsMarela::PitchFactor(), nullptr, n);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (!lines[i].empty() || i + 1 == lines.size()) expected.push_back(lines[i] + "\r\n");
+    return expected;
+  };
+  const auto sent_by = [&](void (*speak)(const std::string&)) {
+    const std::size_t before = fake.Written().size();
+    speak(kLine);
+    const std::vector<std::string> all = fake.Written();
+    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  };
+  EXPECT_EQ(sent_by(txsapglb::EngineSpeakAsWritten), lines_of(uttsEtapas::Normalization::kOff));
+  EXPECT_TRUE(uttsMarela::Normalizing());  // for the next slide's line
+  EXPECT_EQ(sent_by(txsapglb::EngineSpeak), lines_of(uttsEtapas::Normalization::kOn));
+  EXPECT_NE(lines_of(uttsEtapas::Normalization::kOff), lines_of(uttsEtapas::Normalization::kOn));
+  txsapglb::EngineClose();
 }
 
 TEST_F(TxfonaroTest, AFailedStartLeavesTheReasonForTheFrontEnd) {

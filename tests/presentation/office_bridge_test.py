@@ -211,10 +211,11 @@ def hex_name(path):
 
 
 def show(bridge, deck):
-    """Starts the show of the open deck. On a loaded machine LibreOffice now and
-    then ignores every start of a freshly loaded deck (KELBRIS then reads on
-    without the screen, which the stand-in bridge's tests cover): the deck is
-    opened once more and its show asked again, and that is said."""
+    """Starts the show of the open deck. Should LibreOffice drop every start of
+    a freshly loaded deck (KELBRIS then reads on without the screen, which the
+    stand-in bridge's tests cover), the deck is opened once more and its show
+    asked again, and that is said: a note in the output is worth a look (every
+    such case seen so far was a display that had gone away)."""
     shown = bridge.request(cmd="show", monitor=0)
     if not shown["ok"]:
         print("note LibreOffice did not start the show (%r); the deck is opened again" % shown, flush=True)
@@ -403,7 +404,7 @@ def kelbris_on_screen(args, env):
     alone, _ = read_with_kelbris(args, env, deck, show=False)
     shown, _ = read_with_kelbris(args, env, deck, show=True)
     if any(line.startswith("item MSG:O LibreOffice não iniciou") for line in shown):
-        # LibreOffice ignored the show's start on a loaded machine (see show()).
+        # LibreOffice dropped the show's start (see show()).
         print("note LibreOffice did not start the show; KELBRIS is run again", flush=True)
         shown, _ = read_with_kelbris(args, env, deck, show=True)
     check(len(alone) > 8 and shown == alone, "the same items are read with and without the screen")

@@ -117,6 +117,29 @@ TEST_F(SpeakTest, AnEngineGetsTheTextUnchanged) {
   EXPECT_EQ(txsapglb::FakeEngine().spoken.size(), 2u);
 }
 
+// What the person typed or reviews reaches an engine that rewrites text (as
+// Marela does) through its as-written operation; a slide's line, and any text
+// for an engine that rewrites nothing, through its plain one.
+TEST_F(SpeakTest, TextAsWrittenReachesTheEngineAsWritten) {
+  const struct {
+    bool rewrites;
+    txwin::Reading reading;
+    const char* call;
+  } cases[] = {
+      {true, txwin::Reading::kAsWritten, "speak-as-written R$ 5"},
+      {true, txwin::Reading::kRunningText, "speak R$ 5"},
+      {false, txwin::Reading::kAsWritten, "speak R$ 5"},
+  };
+  for (const auto& c : cases) {
+    txsapglb::InstallFakeEngine(txsapglb::EngineKind::Sapi5, /*unicode=*/!c.rewrites);
+    ASSERT_TRUE(txsapglb::EngineStart(0, 0, 0, 5, ""));
+    txwin::detail::S().engine_active = true;
+    txwin::SpeakText("R$ 5", c.reading);
+    const std::vector<std::string>& calls = txsapglb::FakeEngine().calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), c.call), calls.end()) << c.call;
+  }
+}
+
 // A line in another alphabet: an engine that takes Unicode gets its UTF-8 as it
 // is; the built-in voice and an engine that takes CP1252 only get the CP1252
 // form; an engine that gives up before the end leaves the CP1252 form to the

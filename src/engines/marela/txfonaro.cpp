@@ -28,8 +28,9 @@ const std::string& ReasonForSelector() { return MarelaError(); }
 
 }  // namespace
 
-const txsapglb::Engine kMarelaEngine = {MarelaStart, MarelaClose, MarelaSpeak, BusyForSelector, MarelaSilence,
-                                        nullptr,     nullptr,     ReasonForSelector};
+const txsapglb::Engine kMarelaEngine = {MarelaStart, MarelaClose, MarelaSpeak,       BusyForSelector,
+                                        MarelaSilence, nullptr,   nullptr,           ReasonForSelector,
+                                        MarelaSpeakAsWritten};
 
 MarelaSettings ReadMarelaSettings(SettingReader read) {
   MarelaSettings s;
@@ -83,6 +84,14 @@ bool MarelaStart(std::int32_t, std::int32_t rate, std::int32_t pitch, const std:
 
 void MarelaSpeak(const std::string& cp1252_text) {
   uttsMarela::MarelaSynthesize(cp1252_text);
+  Wake();
+}
+
+void MarelaSpeakAsWritten(const std::string& cp1252_text) {
+  const bool normalizing = uttsMarela::Normalizing();
+  uttsMarela::SetNormalizing(false);
+  uttsMarela::MarelaSynthesize(cp1252_text);
+  uttsMarela::SetNormalizing(normalizing);
   Wake();
 }
 

@@ -35,6 +35,8 @@ const MarelaSettings& Settings();
 
 bool MarelaStart(std::int32_t voice, std::int32_t rate, std::int32_t pitch, const std::string& output_file);
 void MarelaSpeak(const std::string& cp1252_text);
+// MarelaSpeak without normalising: the text as typed or reviewed.
+void MarelaSpeakAsWritten(const std::string& cp1252_text);
 bool MarelaBusy();
 void MarelaSilence();
 void MarelaClose();

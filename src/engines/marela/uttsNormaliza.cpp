@@ -463,6 +463,13 @@ class Normalizer {
       const std::string_view expansion = uttsPreproc::FindAbbreviationIn(abbreviations_, word);
       if (!expansion.empty()) {
         out_ += expansion;
+        // An abbreviation that ends the line ends its sentence too ("frutas,
+        // legumes etc."): its dot stays, as the full stop the voices pause on and
+        // end the sentence's tune on. Inside a line the dot is the abbreviation's
+        // alone ("o Sr. Silva").
+        std::size_t rest = e + 1;
+        while (rest < n_ && At(rest) == ' ') ++rest;
+        if (rest >= n_ || At(rest) == '\n' || At(rest) == '\r') out_ += '.';
         pos_ = e + 1;
         return true;
       }
