@@ -26,11 +26,10 @@ bool FakeBusy(std::uint8_t mode) {
   FakeEngineLog& log = FakeEngine();
   log.calls.push_back("busy " + std::to_string(mode));
   ++log.busy_calls;
-  if (log.busy_answers > 0) {
-    --log.busy_answers;
-    return true;
-  }
-  return false;
+  const bool busy = log.busy_answers > 0;
+  if (busy) --log.busy_answers;
+  if (log.after_busy) log.after_busy();
+  return busy;
 }
 void FakeSilence() { FakeEngine().calls.push_back("silence"); }
 

@@ -19,6 +19,7 @@ struct FakeEngineLog {
   int busy_answers = 0;  // the next busy calls that answer true
   int busy_calls = 0;
   bool failed = false;  // what EngineFailed answers
+  void (*after_busy)() = nullptr;  // called after each busy answer (a notice the engine posts then)
 };
 
 // The fake's log (one fake for the whole program).

@@ -188,7 +188,7 @@ TPickKey KeyLoop(TPickerBox& box) {
       }
     }
     if (ends) break;
-    while (txwin::SpeechBusy() && !TxCrt::KeyWaiting()) platform::msgq::WaitMessage();
+    platform::msgq::WaitWhile([] { return txwin::SpeechBusy() && !TxCrt::KeyWaiting(); });
     key = ReadKey();
   }
   if (!box.Valid(box.current) || (!key.extended && key.code == 27)) {

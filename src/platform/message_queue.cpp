@@ -87,6 +87,7 @@ struct QueueState {
     void* ctx = nullptr;
   };
   std::array<ThreadHandler, 8> thread_handlers;
+  std::uint64_t handled = 0;  // messages dispatched, WakeMessage aside
 };
 
 QueueState& S() {
@@ -305,6 +306,7 @@ bool MessageWaiting() {
 
 std::intptr_t DispatchMessage(const Message& msg) {
   QueueState& s = S();
+  if (msg.message != WakeMessage) ++s.handled;
   const bool key = msg.message >= WM_KEYDOWN && msg.message <= WM_SYSKEYUP;
   if (key && s.key_hook) {
     // Copied first: the hook may remove itself.
@@ -350,6 +352,8 @@ void WaitMessage() {
     if (Collect(NextDeadlineTimeout())) return;
   }
 }
+
+std::uint64_t HandledCount() { return S().handled; }
 
 void InstallKeyHook(KeyHook hook, void* ctx) {
   S().key_hook = hook;

@@ -78,6 +78,22 @@ bool MessageWaiting();
 std::intptr_t DispatchMessage(const Message& msg);
 // Main thread: sleeps in poll() until something arrives or a deadline falls due.
 void WaitMessage();
+// Main thread: how many messages DispatchMessage has handed to a handler so far
+// (the engines' WakeMessage, which carries nothing, is not counted).
+std::uint64_t HandledCount();
+// Main thread: waits while `busy()` says so. A check that handles messages
+// (checks pump the queue) is made again at once instead of being waited after:
+// what it handled may have ended the wait after the part it changed was looked
+// at (a wave's check handling an engine's last notice, and the other way
+// round), and nothing more would come to end the wait.
+template <typename Busy>
+void WaitWhile(Busy busy) {
+  for (;;) {
+    const std::uint64_t handled = HandledCount();
+    if (!busy()) return;
+    if (HandledCount() == handled) WaitMessage();
+  }
+}
 
 // The key hook: sees every key message (key down and up, system keys, characters)
 // before the window does, and keeps the ones it returns true for. One hook at a

@@ -76,9 +76,7 @@ bool SpeechBusy() {
   return txwav::WaveBusy();
 }
 
-void WaitWhileSpeechBusy() {
-  while (SpeechBusy()) platform::msgq::WaitMessage();
-}
+void WaitWhileSpeechBusy() { platform::msgq::WaitWhile(SpeechBusy); }
 
 void StopSpeech() {
   FrontEndState& s = S();

@@ -20,6 +20,8 @@
 #include "engines/marela/txfonaro.h"
 #include "engines/txsapglb.h"
 #include "engines/txsapi4.h"
+#include "platform/message_queue.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/program.h"
@@ -115,6 +117,35 @@ TEST_F(SpeakTest, AnEngineGetsTheTextUnchanged) {
   TxCrt::PushKey('k');
   txwin::SpeakText("perdido");  // a key already waiting: not handed over
   EXPECT_EQ(txsapglb::FakeEngine().spoken.size(), 2u);
+}
+
+// The engine's last notice can be handled by the wave's check, after the
+// engine was found busy in the same check: the wait ends all the same, without
+// a further message (an export with espeak-ng used to hang here now and then).
+TEST_F(SpeakTest, AnEngineThatEndsDuringTheBusyCheckEndsTheWait) {
+  constexpr std::uint32_t kDone = platform::WM_USER + 777;
+  txsapglb::InstallFakeEngine(txsapglb::EngineKind::Sapi5);
+  ASSERT_TRUE(txsapglb::EngineStart(0, 0, 0, 5, ""));
+  txwin::detail::S().engine_active = true;
+  static bool posted;
+  posted = false;
+  platform::msgq::SetThreadMessageHandler(
+      kDone, [](const platform::Message&, void*) { txsapglb::FakeEngine().busy_answers = 0; }, nullptr);
+  txsapglb::FakeEngine().busy_answers = 1000;
+  txsapglb::FakeEngine().after_busy = [] {
+    if (!posted) platform::msgq::PostMessage(0, kDone, 0, 0);
+    posted = true;
+  };
+  // Only a wait that is never ended lets this deadline run.
+  static bool deadline_ran;
+  deadline_ran = false;
+  const int id = platform::msgq::SetDeadline(platform::MonotonicMs() + 3000, [](void*) { deadline_ran = true; },
+                                             nullptr);
+  txwin::WaitWhileSpeechBusy();
+  platform::msgq::CancelDeadline(id);
+  platform::msgq::SetThreadMessageHandler(kDone, nullptr, nullptr);
+  EXPECT_FALSE(deadline_ran) << "the wait went on after the engine had ended";
+  EXPECT_EQ(txsapglb::FakeEngine().busy_answers, 0);
 }
 
 // What the person typed or reviews reaches an engine that rewrites text (as
