@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/process_state.h"
 #include "platform/message_queue.h"
 #include "platform/program.h"
 #include "presentation/deck_fixture.h"
@@ -32,14 +33,7 @@ namespace msgq = platform::msgq;
 // A legacy file: a compound file's signature, nothing LibreOffice could read.
 const std::string kLegacyBytes = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0');
 
-// True while the process runs (a zombie waiting for its parent runs no more).
-bool Running(pid_t pid) {
-  if (pid <= 0 || ::kill(pid, 0) != 0) return false;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t paren = all.rfind(')');
-  return paren == std::string::npos || paren + 2 >= all.size() || all[paren + 2] != 'Z';
-}
+using test_support::ProcessRuns;
 
 // The processes whose command line mentions `text`.
 std::vector<pid_t> ProcessesMentioning(const std::string& text) {
@@ -47,9 +41,8 @@ std::vector<pid_t> ProcessesMentioning(const std::string& text) {
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "cmdline");
-    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (cmdline.find(text) != std::string::npos && Running(std::stoi(name))) found.push_back(std::stoi(name));
+    const std::string cmdline = test_support::ReadProcFile(entry.path() / "cmdline");
+    if (cmdline.find(text) != std::string::npos && ProcessRuns(std::stoi(name))) found.push_back(std::stoi(name));
   }
   return found;
 }
@@ -82,7 +75,7 @@ class LegacyConversion : public ::testing::Test {
     presentation::SetOfficeConverter(saved_converter_);
     had_tmpdir_ ? setenv("TMPDIR", saved_tmpdir_.c_str(), 1) : unsetenv("TMPDIR");
     for (const char* name : {"leader", "grandchild"}) {
-      if (const pid_t pid = Pid(name); Running(pid)) ::kill(pid, SIGKILL);
+      if (const pid_t pid = Pid(name); ProcessRuns(pid)) ::kill(pid, SIGKILL);
     }
   }
 
@@ -104,7 +97,7 @@ class LegacyConversion : public ::testing::Test {
   }
   bool ScratchEmpty() const { return fs::is_empty(dir_.File("tmp")); }
   bool NothingLeft() const {
-    return !Running(Pid("leader")) && !Running(Pid("grandchild")) && ScratchEmpty() &&
+    return !ProcessRuns(Pid("leader")) && !ProcessRuns(Pid("grandchild")) && ScratchEmpty() &&
            ProcessesMentioning(dir_.File("tmp")).empty();
   }
 

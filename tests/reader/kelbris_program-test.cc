@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process_state.h"
 #include "support/deck_parts.h"
 #include "support/run_program.h"
 #include "support/tiny_voice.h"
@@ -302,9 +303,7 @@ TEST_F(KelbrisProgram, ASigtermDuringAConversionEndsItCleanly) {
     pid_t pid = -1;
     in >> pid;
     ASSERT_GT(pid, 0) << name;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string state((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const bool gone = kill(pid, 0) != 0 || state.substr(state.rfind(')') + 2, 1) == "Z";
+    const bool gone = !test_support::ProcessRuns(pid);
     EXPECT_TRUE(gone) << name;
     if (!gone) kill(pid, SIGKILL);
   }

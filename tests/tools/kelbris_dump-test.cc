@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/process_state.h"
 #include "presentation/deck_fixture.h"
 #include "support/run_program.h"
 
@@ -109,14 +110,7 @@ TEST(KelbrisDump, EachAnimatedParagraphShowsItsStep) {
 
 namespace fs = std::filesystem;
 
-// True while the process runs (a zombie waiting to be reaped runs no more).
-bool Running(pid_t pid) {
-  if (pid <= 0 || kill(pid, 0) != 0) return false;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t paren = all.rfind(')');
-  return paren == std::string::npos || paren + 2 >= all.size() || all[paren + 2] != 'Z';
-}
+using test_support::ProcessRuns;
 
 class KelbrisDumpLegacy : public ::testing::Test {
  protected:
@@ -130,7 +124,7 @@ class KelbrisDumpLegacy : public ::testing::Test {
   }
   void TearDown() override {
     for (const char* name : {"leader", "grandchild"}) {
-      if (const pid_t pid = Pid(name); Running(pid)) kill(pid, SIGKILL);
+      if (const pid_t pid = Pid(name); ProcessRuns(pid)) kill(pid, SIGKILL);
     }
     fs::remove_all(dir_);
   }
@@ -163,7 +157,7 @@ class KelbrisDumpLegacy : public ::testing::Test {
     return pid;
   }
   bool NothingLeft() const {
-    return !Running(Pid("leader")) && !Running(Pid("grandchild")) && fs::is_empty(dir_ + "/tmp");
+    return !ProcessRuns(Pid("leader")) && !ProcessRuns(Pid("grandchild")) && fs::is_empty(dir_ + "/tmp");
   }
 
   std::string dir_;
