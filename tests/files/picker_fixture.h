@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/headless_console.h"
 #include "console/console_backend.h"
 #include "console/input_event.h"
 #include "console/txcrt.h"
@@ -154,12 +155,7 @@ class PickerTest : public DirTest {
  protected:
   void SetUp() override {
     DirTest::SetUp();
-    setenv("TALIXA_WINDIR", root_.c_str(), 1);
-    platform::ResetPathsForTests();
-    platform::ResetProgramForTests();
-    TxCrt::ResetConsoleForTests();
-    TxCrt::StartConsoleUnitWith(&keys_);
-    TxCrt::EnsureConsole();
+    test_support::StartConsoleOn(&keys_, root_.c_str());
     trace_ = root_ + "/trace.txt";
     test_support::StartQuietSpeech(trace_);
   }

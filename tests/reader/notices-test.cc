@@ -44,6 +44,30 @@ class NoticeTest : public ApplicationReaderTest {
     const Lines screen = Screen();
     return std::find(screen.begin(), screen.end(), platform::Utf8ToCp1252(utf8)) != screen.end();
   }
+  // The queued items in UTF-8.
+  static Lines QueuedUtf8() {
+    Lines lines;
+    for (const std::string& item : Queue()) lines.push_back(platform::Cp1252ToUtf8(item));
+    return lines;
+  }
+  // The slides shown through LibreOffice, here the stand-in bridge (its mode in
+  // FAKE_BRIDGE_MODE); DISPLAY is kept to be put back.
+  void UseStandInBridge() {
+    presentation::OfficeShowOptions options;
+    options.bridge = std::string(KELBRIS_SOURCE_DIR) + "/tests/presentation/fake_office_bridge.py";
+    options.answer_timeout_ms = 2000;
+    presentation::RegisterOfficeApplication(options);
+    const char* display = std::getenv("DISPLAY");
+    saved_display_ = display != nullptr ? display : "";
+    ::setenv("FAKE_BRIDGE_LOG", decks_.File("bridge.log").c_str(), 1);
+  }
+  void LeaveStandInBridge() {
+    ::unsetenv("FAKE_BRIDGE_MODE");
+    if (saved_display_.empty()) ::unsetenv("DISPLAY");
+    else ::setenv("DISPLAY", saved_display_.c_str(), 1);
+    presentation::RegisterPresentationApplication();
+  }
+  std::string saved_display_;
   static FixtureDeck TwoSlides() {
     FixtureDeck deck;
     deck.slides = {{"slide1.xml", SlideXml(Title(2, "Um")), ""}, {"slide2.xml", SlideXml(Title(2, "Dois")), ""}};
@@ -162,13 +186,7 @@ TEST_F(NoticeTest, AConversionIsAnnouncedAndTicks) {
 // of the queue during the show, whose slide goes on being read.
 TEST_F(NoticeTest, AScreenLostIsSaidWhateverTheNotices) {
   const std::string file = presentation_test::Write(decks_, "dois.pptx", TwoSlides());
-  presentation::OfficeShowOptions options;
-  options.bridge = std::string(KELBRIS_SOURCE_DIR) + "/tests/presentation/fake_office_bridge.py";
-  options.answer_timeout_ms = 2000;
-  presentation::RegisterOfficeApplication(options);
-  const char* display = std::getenv("DISPLAY");
-  const std::string saved = display != nullptr ? display : "";
-  ::setenv("FAKE_BRIDGE_LOG", decks_.File("bridge.log").c_str(), 1);
+  UseStandInBridge();
   for (bool notices : {false, true}) {
     ::unsetenv("DISPLAY");
     const std::string heard = Start(file, notices);
@@ -183,18 +201,13 @@ TEST_F(NoticeTest, AScreenLostIsSaidWhateverTheNotices) {
     while (TxCrt::KeyWaiting()) TxCrt::TakeKey();
     Key(console::VK_RIGHT);
     TxCrt::PumpMessages();
-    Lines queued;
-    for (const std::string& item : Queue()) queued.push_back(platform::Cp1252ToUtf8(item));
-    EXPECT_EQ(queued, (Lines{"MSG:O LibreOffice parou; a leitura continua sem mostrar os sláides", "SLD:",
+    EXPECT_EQ(QueuedUtf8(), (Lines{"MSG:O LibreOffice parou; a leitura continua sem mostrar os sláides", "SLD:",
                              "TIT:", "TXT:Dois"}))
         << notices;
     EXPECT_TRUE(TxCrt::KeyWaiting());  // what was being said stops
     kelbris::QuitPowerPoint();
   }
-  ::unsetenv("FAKE_BRIDGE_MODE");
-  if (saved.empty()) ::unsetenv("DISPLAY");
-  else ::setenv("DISPLAY", saved.c_str(), 1);
-  presentation::RegisterPresentationApplication();
+  LeaveStandInBridge();
 }
 
 // LibreOffice dies while a slide is read, and the next slide comes before the
@@ -202,29 +215,18 @@ TEST_F(NoticeTest, AScreenLostIsSaidWhateverTheNotices) {
 // first and once.
 TEST_F(NoticeTest, AScreenLostIsHeardOnceThoughTheNextSlideComesFirst) {
   const std::string file = presentation_test::Write(decks_, "dois.pptx", TwoSlides());
-  presentation::OfficeShowOptions options;
-  options.bridge = std::string(KELBRIS_SOURCE_DIR) + "/tests/presentation/fake_office_bridge.py";
-  options.answer_timeout_ms = 2000;
-  presentation::RegisterOfficeApplication(options);
-  const char* display = std::getenv("DISPLAY");
-  const std::string saved = display != nullptr ? display : "";
-  ::setenv("FAKE_BRIDGE_LOG", decks_.File("bridge.log").c_str(), 1);
+  UseStandInBridge();
   ::setenv("DISPLAY", ":kelbris-test", 1);
   ::setenv("FAKE_BRIDGE_MODE", "died", 1);
   const std::string message = "MSG:O LibreOffice parou; a leitura continua sem mostrar os sláides";
-  const auto queued = [] {
-    Lines lines;
-    for (const std::string& item : Queue()) lines.push_back(platform::Cp1252ToUtf8(item));
-    return lines;
-  };
   Start(file, false);
   // The bridge's events are looked at between commands: the death is told.
-  for (int i = 0; i < 50 && (queued().empty() || queued().front() != message); ++i) TxCrt::SleepAndPump(100);
-  EXPECT_EQ(queued(), (Lines{message, "SLD:", "TIT:", "TXT:Um"}));
+  for (int i = 0; i < 50 && (QueuedUtf8().empty() || QueuedUtf8().front() != message); ++i) TxCrt::SleepAndPump(100);
+  EXPECT_EQ(QueuedUtf8(), (Lines{message, "SLD:", "TIT:", "TXT:Um"}));
   while (TxCrt::KeyWaiting()) TxCrt::TakeKey();
   Key(console::VK_RIGHT);
   TxCrt::PumpMessages();
-  EXPECT_EQ(queued(), (Lines{message, "SLD:", "TIT:", "TXT:Dois"}));
+  EXPECT_EQ(QueuedUtf8(), (Lines{message, "SLD:", "TIT:", "TXT:Dois"}));
   while (TxCrt::KeyWaiting()) TxCrt::TakeKey();
   Heard();
   while (!Queue().empty()) kelbris::ProcessNextItem();
@@ -236,10 +238,7 @@ TEST_F(NoticeTest, AScreenLostIsHeardOnceThoughTheNextSlideComesFirst) {
   EXPECT_EQ(heard.find(said, first + 1), std::string::npos) << heard;
   EXPECT_LT(first, heard.find("Dois")) << heard;
   kelbris::QuitPowerPoint();
-  ::unsetenv("FAKE_BRIDGE_MODE");
-  if (saved.empty()) ::unsetenv("DISPLAY");
-  else ::setenv("DISPLAY", saved.c_str(), 1);
-  presentation::RegisterPresentationApplication();
+  LeaveStandInBridge();
 }
 
 }  // namespace

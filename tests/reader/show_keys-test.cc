@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/headless_console.h"
 #include "automation/late_bound.h"
 #include "console/console_backend.h"
 #include "console/input_event.h"
@@ -158,12 +159,7 @@ class ReleasingConsole : public console::Backend {
 class BrailleKeysTest : public ShowReaderTest {
  protected:
   void StartConsole() override {
-    setenv("TALIXA_WINDIR", dir_.c_str(), 1);
-    platform::ResetPathsForTests();
-    platform::ResetProgramForTests();
-    TxCrt::ResetConsoleForTests();
-    TxCrt::StartConsoleUnitWith(&console_);
-    TxCrt::EnsureConsole();
+    test_support::StartConsoleOn(&console_, dir_.c_str());
   }
   ReleasingConsole console_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/headless_console.h"
 #include "console/console_backend.h"
 #include "reader/reader_fixture.h"
 #include "support/deck_parts.h"
@@ -49,12 +50,7 @@ class OneKeyAtATime : public console::Backend {
 class SlideListTest : public ShowReaderTest {
  protected:
   void StartConsole() override {
-    setenv("TALIXA_WINDIR", dir_.c_str(), 1);
-    platform::ResetPathsForTests();
-    platform::ResetProgramForTests();
-    TxCrt::ResetConsoleForTests();
-    TxCrt::StartConsoleUnitWith(&keys_);
-    TxCrt::EnsureConsole();
+    test_support::StartConsoleOn(&keys_, dir_.c_str());
   }
   void TearDown() override {
     EXPECT_FALSE(keys_.ran_out) << "the list wanted more keys than the test gave";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/headless_console.h"
 #include "console/console_backend.h"
 #include "console/txcrt.h"
 #include "review/visorama.h"
@@ -58,12 +59,7 @@ class ReviewTest : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/kelbris-review-XXXXXX";
     dir_ = mkdtemp(tmpl);
-    setenv("TALIXA_WINDIR", dir_.c_str(), 1);
-    platform::ResetPathsForTests();
-    platform::ResetProgramForTests();
-    TxCrt::ResetConsoleForTests();
-    TxCrt::StartConsoleUnitWith(&backend_);
-    TxCrt::EnsureConsole();
+    test_support::StartConsoleOn(&backend_, dir_.c_str());
     visorama::ResetReviewForTests();
     trace_ = dir_ + "/trace.txt";
     test_support::StartQuietSpeech(trace_);

@@ -20,4 +20,14 @@ inline void StartHeadlessConsole(const char* windir = "/nonexistent") {
   TxCrt::EnsureConsole();
 }
 
+// The same on a back-end the test owns (scripted keys, key releases).
+inline void StartConsoleOn(console::Backend* backend, const char* windir) {
+  setenv("TALIXA_WINDIR", windir, 1);
+  platform::ResetPathsForTests();
+  platform::ResetProgramForTests();
+  TxCrt::ResetConsoleForTests();
+  TxCrt::StartConsoleUnitWith(backend);
+  TxCrt::EnsureConsole();
+}
+
 }  // namespace test_support
